@@ -1,0 +1,22 @@
+#pragma once
+// Packed angles: one decimal number D.MMSS carries degrees, minutes and seconds in its digits
+// (35.4512 is 35 deg 45 min 12 sec). Digit pairs are taken as they stand, so a pair of 60 or
+// more is converted without complaint. Made for 0 <= X < 1000; a negative X converts as the
+// negative of its magnitude, and larger values keep all their integer digits.
+#include <string>
+
+namespace ridgemap::core {
+
+// Packed angle -> arc seconds. X is first rounded to four decimals, so a fifth decimal of 5
+// rounds the seconds up (35.45595 -> 128760).
+[[nodiscard]] double DRR(double X);
+
+// Packed angle -> decimal degrees. X is first rounded to five decimals and the fifth (tenths of a
+// second) is dropped, so DR and DRR can disagree (35.45595 -> 35 deg 45 min 59 sec).
+[[nodiscard]] double DR(double X);
+
+// Decimal degrees -> packed angle text, rounded to whole seconds (an exact half to even), with
+// 60 seconds carried into the minutes and 60 minutes into the degrees: "35.4512", "36.0000".
+[[nodiscard]] std::string DMS1(double X);
+
+}  // namespace ridgemap::core

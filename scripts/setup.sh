@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, and only those that are missing.
+# Usage: scripts/setup.sh GROUP...   (groups: build ui smoke fuzz bench)
+set -euo pipefail
+
+declare -A group
+group[build]="g++ make cmake libgtest-dev"
+group[ui]="qt6-base-dev libgl-dev qt6-translations-l10n fonts-ipafont-gothic"
+group[smoke]="xvfb xdotool x11-utils imagemagick"
+group[fuzz]="clang libclang-rt-14-dev"
+group[bench]="libbenchmark-dev"
+
+wanted=()
+for g in "$@"; do
+    [[ -n "${group[$g]:-}" ]] || { echo "setup: unknown group '$g'" >&2; exit 2; }
+    for p in ${group[$g]}; do wanted+=("$p"); done
+done
+
+missing=()
+for p in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq "${missing[@]}"
