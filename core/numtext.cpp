@@ -209,4 +209,11 @@ std::string formatText(std::string_view text, std::string_view pattern) {
     return number ? formatNumber(*number, pattern) : std::string(text);
 }
 
+std::string plainNumber(double value) {
+    if (value == 0.0) return "0";  // no "-0"
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
 }  // namespace ridgemap::core

@@ -43,4 +43,8 @@ inline constexpr std::string_view kTwoDigitPattern = "00";
 [[nodiscard]] std::string formatNumber(double value, std::string_view pattern);
 [[nodiscard]] std::string formatText(std::string_view text, std::string_view pattern);
 
+// A number as plain text, the shortest decimal that reads back as the same double, without
+// exponent for everyday sizes: 1234 -> "1234", 1234.5 -> "1234.5", 0 -> "0", -3 -> "-3".
+[[nodiscard]] std::string plainNumber(double value);
+
 }  // namespace ridgemap::core

@@ -1,0 +1,18 @@
+#pragma once
+// The Windows Japanese code page the point and settings files are written in. Texts outside
+// this library are UTF-8; bytes in CP932 exist only here.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ridgemap::data {
+
+// UTF-8 -> CP932 bytes. nullopt when the text holds a character CP932 cannot hold (or is not
+// valid UTF-8): nothing is ever replaced by a substitute.
+[[nodiscard]] std::optional<std::string> encodeCp932(std::string_view utf8);
+
+// CP932 bytes -> UTF-8. Never fails: a byte sequence that is not CP932 becomes U+FFFD, so a
+// damaged file still reads.
+[[nodiscard]] std::string decodeCp932(std::string_view bytes);
+
+}  // namespace ridgemap::data

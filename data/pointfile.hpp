@@ -1,0 +1,89 @@
+#pragma once
+// The みねあるき point data file: a CP932 text file with CR LF line ends, one header line and one
+// fixed-column record per point.
+//
+//   byte column  1     19        27         36        44               60  62
+//                name  latitude  longitude  elevation index            attr comment
+//
+// Fields are padded with blanks by CP932 bytes, so every field of every record starts at its
+// column whatever the name is written in.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/pointtable.hpp"
+
+namespace ridgemap::data {
+
+enum class FileKind { Mnd, Dat, None };
+
+// Told by the name alone: the path contains ".MND" or ".mnd" (tested first), else ".DAT" or
+// ".dat". Case-sensitive: ".Mnd" is neither.
+[[nodiscard]] FileKind fileKind(std::string_view path);
+
+// "MeshSize=-1" for .MND, "-1" for .DAT, empty for None.
+[[nodiscard]] std::string_view headerLine(FileKind kind);
+
+// Creates the file, or replaces an existing one, holding its kind's header line and CR LF.
+// A path of neither kind is left behind as an empty file and reported as a failure, as users of
+// the old tool know it. The old file is replaced whole or not at all.
+[[nodiscard]] bool createDataFile(const std::string& path);
+
+// One record as the user typed it (UTF-8).
+struct Record {
+    std::string name, latitude, longitude, elevation, index, attribute, comment;
+};
+
+enum class RecordField { Name, Latitude, Longitude, Elevation, Index, Attribute, Comment };
+
+// Why a record cannot be written so that it reads back.
+struct RecordProblem {
+    enum class Kind {
+        BlankInName,   // the reader would cut the name at a half-width blank
+        TooLong,       // the field does not fit its room (see layoutRecord)
+        NotEncodable,  // a character CP932 cannot hold
+        LineBreak,     // CR or LF in a field
+    };
+    Kind kind;
+    RecordField field;
+    friend bool operator==(const RecordProblem&, const RecordProblem&) = default;
+};
+
+// The record's CP932 bytes including CR LF, or the first problem found (fields in record
+// order). The name, latitude, longitude and elevation must leave at least one blank before the
+// next column (at most 17, 7, 8 and 7 bytes); index and attribute may fill their room (16 and 2
+// bytes); the comment runs to the end of the line.
+struct Layout {
+    std::string bytes;
+    std::optional<RecordProblem> problem;
+};
+[[nodiscard]] Layout layoutRecord(const Record& record);
+
+enum class AppendStatus { Appended, Refused, WriteFailed };
+struct AppendResult {
+    AppendStatus status;
+    std::optional<RecordProblem> problem;  // when Refused
+};
+
+// Appends one record to the file (a missing file is created, without a header). One checked
+// write: when it fails the file is cut back to its old length. Nothing is written when refused.
+[[nodiscard]] AppendResult appendRecord(const std::string& path, const Record& record);
+
+// What reading a data file into the table reports.
+struct ReadReport {
+    bool ok = false;
+    long failedLine = 0;  // when !ok: the failing line's number, 0 when the file cannot be opened
+    long linesRead = 0;
+    long count = 0;  // linesRead + 1, or 0 for an empty file
+};
+
+// Reads every line of the file; line k fills entry k of the table (the table is not reset
+// first). Lines beginning with ";" or "[" and lines containing "-1" are skipped. CR LF, LF and a
+// lone CR all end a line, and a last line without a line end counts. A record line is split at
+// half-width blanks into name (keeping its one trailing blank), latitude, longitude and
+// elevation, each read with val. Fails at a line with too few blanks, and at a record line past
+// entry 3000; entries filled before a failure stay.
+[[nodiscard]] ReadReport readPoints(const std::string& path, PointTable& table);
+
+}  // namespace ridgemap::data
