@@ -27,7 +27,7 @@ SheetCanvas::SheetCanvas(QWidget* parent)
                QImage::Format_RGB32) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);  // a click on the sheet leaves the typing where it was
     picture_.fill(Qt::white);
 }
 

@@ -1,0 +1,316 @@
+// Every way a command can end in its message, and what it leaves behind.
+#include <QFile>
+#include <QFileInfo>
+
+#include "tests/ui/window_fixture.hpp"
+
+namespace ridgemap::test {
+namespace {
+
+const QString kError = "エラーメッセージ";
+
+class Messages : public WindowTest {
+  protected:
+    void sheet() {
+        QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
+        field("Text3")->setText("35.4500");
+        field("Text4")->setText("136.3730");
+        for (int i : {2, 3}) text1(i)->setText("370");
+        for (int i : {4, 5}) text1(i)->setText("452");
+    }
+    void point(const QString& name = "剣ヶ峰") {
+        text1(6)->setText(name);
+        text1(7)->setText("35.4730");
+        text1(8)->setText("136.4115");
+        text1(9)->setText("1234");
+    }
+    QString dataFile(const std::string& bytes = "MeshSize=-1\r\n") {
+        const QString f = path("KITA.MND");
+        writeBytes(f, bytes);
+        prompts->paths.push_back(f);
+        menu("MNUDO");
+        prompts->messages.clear();
+        return f;
+    }
+    ShownMessage last() const {
+        return prompts->messages.empty() ? ShownMessage{} : prompts->messages.back();
+    }
+};
+
+TEST_F(Messages, ComputeWithMissingInputChangesNothing) {
+    sheet();
+    text1(7)->setText("11.1111");
+    text1(8)->setText("22.2222");
+    type(text1(16), "185");  // Text1(13) and Text1(14) both empty
+    click("Command2");
+    EXPECT_EQ(last(), (ShownMessage{"未入力の項目があります", 48, kError}));
+    EXPECT_EQ(text1(7)->text(), "11.1111");
+    EXPECT_EQ(text1(8)->text(), "22.2222");
+    EXPECT_EQ(focusedName(), "Text1(6)");
+}
+
+TEST_F(Messages, ComputeOnAZeroBottomSideCannotCompute) {
+    sheet();
+    text1(5)->setText("0");
+    text1(7)->setText("11.1111");
+    type(text1(13), "10");
+    type(text1(16), "10");
+    click("Command2");
+    EXPECT_EQ(last(), (ShownMessage{"計算出来ませんでした", 48, kError}));
+    EXPECT_EQ(text1(7)->text(), "11.1111");
+    EXPECT_EQ(focusedName(), "Text1(2)");
+}
+
+TEST_F(Messages, RegisterNeedsEveryPointFieldAndADataFile) {
+    for (int missing = 6; missing <= 9; ++missing) {
+        point();
+        text1(missing)->clear();
+        click("Command3");
+        EXPECT_EQ(last(), (ShownMessage{"未入力の項目があります", 48, kError})) << missing;
+        EXPECT_EQ(focusedName(), "Text1(6)");
+    }
+    point();
+    click("Command3");
+    EXPECT_EQ(last(), (ShownMessage{"データファイルが開かれていません", 48, kError}));
+    EXPECT_EQ(labelText(30), "");
+}
+
+TEST_F(Messages, ShowMapNeedsADataFileAndTheSheetCorner) {
+    click("Command4");
+    EXPECT_EQ(last(), (ShownMessage{"データファイルが開かれていません", 48, kError}));
+    dataFile();
+    field("Text4")->setText("136.3730");
+    click("Command4");
+    EXPECT_EQ(last(), (ShownMessage{"地形図の緯度、経度が未入力です", 48, kError}));
+    EXPECT_EQ(focusedName(), "Text3");
+}
+
+TEST_F(Messages, ShowMapNamesTheLineItCannotRead) {
+    sheet();
+    const std::string record = "A 35.4730 136.4115 1234 \r\n";
+    struct Case {
+        std::string bytes;
+        long line;
+    } cases[] = {
+        {"MeshSize=-1\r\n" + record + "\r\n" + record, 3},  // an empty line
+        {"MeshSize=-1\r\nA\t35.4730\t136.4115\r\n", 2},     // tabs are no separators
+        {"x\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        dataFile(c.bytes);
+        child<QLabel>("Label30")->setText("7");
+        click("Command4");
+        EXPECT_EQ(
+            last(),
+            (ShownMessage{QStringLiteral("みねあるきデータが読み込めません：%1行目").arg(c.line), 0,
+                          kError}));
+        EXPECT_EQ(labelText(30), "7");        // the count stays as it was
+        EXPECT_EQ(labelText(15), "35.4500");  // the edges are labelled all the same
+    }
+    prompts->paths.push_back(path("none.mnd"));
+    menu("MNUDO");
+    click("Command4");
+    EXPECT_EQ(last().text, "みねあるきデータが読み込めません：0行目");
+}
+
+TEST_F(Messages, ShowMapOfAFullFileFails) {
+    sheet();
+    std::string lines = "MeshSize=-1\r\n";
+    for (int i = 2; i <= 3000; ++i) lines += "A 35.4730 136.4115 1234 \r\n";
+    dataFile(lines);  // 3000 lines: the count 3001 passes the table
+    click("Command4");
+    EXPECT_EQ(last().text, "みねあるきデータが読み込めません：3001行目");
+    dataFile(lines + "B 35.4730 136.4115 1 \r\n");  // line 3001 holds a record
+    click("Command4");
+    EXPECT_EQ(last().text, "みねあるきデータが読み込めません：3001行目");
+    dataFile(lines.substr(0, lines.size() - 26));  // 2999 lines: shown
+    click("Command4");
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_EQ(labelText(30), "3000");
+}
+
+TEST_F(Messages, CancelledDialogsEndInTheirCommandsMessage) {
+    const struct {
+        const char* action;
+        ShownMessage message;
+        const char* dialog;
+        bool save;
+    } cases[] = {
+        {"MNUDS", {"データファイルを作成出来ませんでした", 48, kError}, "CommonDialog2", true},
+        {"MNUDO", {"ファイルを開けませんでした", 0, kError}, "CommonDialog2", false},
+        {"MNUJO", {"ファイルを開けませんでした", 48, kError}, "CommonDialog1", false},
+        {"MNUJS", {"条件設定ファイルを作成出来ませんでした", 0, kError}, "CommonDialog1", true},
+        {"MNUGS", {"画像を保存出来ませんでした", 48, kError}, "CommonDialog3", true},
+    };
+    for (const auto& c : cases) {
+        prompts->messages.clear();
+        prompts->dialogs.clear();
+        menu(c.action);
+        ASSERT_EQ(prompts->dialogs.size(), 1u) << c.action;
+        EXPECT_EQ(prompts->dialogs[0].request.name, c.dialog);
+        EXPECT_EQ(prompts->dialogs[0].save, c.save);
+        ASSERT_EQ(prompts->messages.size(), 1u);
+        EXPECT_EQ(prompts->messages[0], c.message) << c.action;
+    }
+    EXPECT_TRUE(window->currentDataFile().isEmpty());
+}
+
+TEST_F(Messages, DialogsShowTheirFiltersAndRememberTheLastName) {
+    const QString f = path("a.mnd");
+    prompts->paths.push_back(f);
+    menu("MNUDO");
+    menu("MNUDS");  // cancelled
+    ASSERT_EQ(prompts->dialogs.size(), 2u);
+    EXPECT_EQ(prompts->dialogs[0].request.filter, "みねあるき形式（*.MND,*.DAT）|*.MND;*.DAT");
+    EXPECT_EQ(prompts->dialogs[1].request.fileName, f);
+    EXPECT_EQ(window->currentDataFile(), f);  // a cancel leaves it
+    EXPECT_EQ(ui::qtFilter("みねあるき形式（*.MND,*.DAT）|*.MND;*.DAT"),
+              "みねあるき形式（*.MND,*.DAT） (*.MND *.DAT *.mnd *.dat)");
+    menu("MNUJO");
+    menu("MNUGS");
+    EXPECT_EQ(prompts->dialogs[2].request.filter, "条件設定ファイル（*.CFG）|*.CFG");
+    EXPECT_EQ(prompts->dialogs[3].request.filter, "BMP形式（*.BMP）|*.BMP");
+}
+
+TEST_F(Messages, NewDataFileOfEachKind) {
+    const struct {
+        const char* name;
+        const char* bytes;  // nullptr: no file is made
+    } cases[] = {
+        {"KITA.MND", "MeshSize=-1\r\n"}, {"kita.mnd", "MeshSize=-1\r\n"}, {"kita.dat", "-1\r\n"},
+        {"KITA.DAT", "-1\r\n"},          {"kita.txt", nullptr},           {"kita.Mnd", nullptr},
+    };
+    for (const auto& c : cases) {
+        prompts->messages.clear();
+        const QString f = path(c.name);
+        prompts->paths.push_back(f);
+        menu("MNUDS");
+        if (c.bytes) {
+            EXPECT_TRUE(prompts->messages.empty()) << c.name;
+            EXPECT_EQ(readBytes(f), c.bytes) << c.name;
+        } else {
+            EXPECT_EQ(last(), (ShownMessage{"データファイルを作成出来ませんでした", 48, kError}));
+            EXPECT_FALSE(QFileInfo::exists(f)) << c.name;
+        }
+    }
+}
+
+TEST_F(Messages, OverwriteNoLeavesEveryFileAsItWas) {
+    const QString data = dataFile("MeshSize=-1\r\nA 35.4730 136.4115 1 \r\n");
+    const QString other = path("OTHER.MND");
+    writeBytes(other, "keep me");
+    prompts->paths.push_back(other);
+    prompts->answers.push_back(ui::kAnswerNo);
+    menu("MNUDS");
+    EXPECT_EQ(last(), (ShownMessage{"同名のファイルが存在します。ファイルを上書しますか？", 260,
+                                    "メッセージ"}));
+    EXPECT_EQ(readBytes(other), "keep me");
+    EXPECT_EQ(window->currentDataFile(), data);
+
+    sheet();
+    field("Text2")->setText("白山");
+    const QString cfg = path("a.CFG");
+    writeBytes(cfg, "keep me");
+    prompts->paths.push_back(cfg);
+    prompts->answers.push_back(ui::kAnswerNo);
+    menu("MNUJS");
+    EXPECT_EQ(last().title, "メッセージ");
+    EXPECT_EQ(readBytes(cfg), "keep me");
+
+    const QString bmp = path("a.BMP");
+    writeBytes(bmp, "keep me");
+    prompts->paths.push_back(bmp);
+    prompts->answers.push_back(ui::kAnswerNo);
+    menu("MNUGS");
+    EXPECT_EQ(last(), (ShownMessage{"同名のファイルが存在します。ファイルを上書しますか？", 260,
+                                    "メニュー"}));
+    EXPECT_EQ(readBytes(bmp), "keep me");
+}
+
+TEST_F(Messages, RegisterRefusesARecordThatWouldNotReadBack) {
+    const QString f = dataFile();
+    const struct {
+        int field;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {6, "北 岳", "山名に半角スペースは使えません"},
+        {6, "一二三四五六七八九", "山名が長すぎます"},  // 18 bytes leave no blank
+        {7, "35.45123", "緯度が長すぎます"},
+        {9, "12345678", "標高が長すぎます"},
+        {10, "12345678901234567", "ｲﾝﾃﾞｯｸｽが長すぎます"},
+        {11, "123", "属性が長すぎます"},
+        {12, "😀", "コメントにファイルに書けない文字があります"},
+        {6, "峯😀", "山名にファイルに書けない文字があります"},
+    };
+    for (const auto& c : cases) {
+        prompts->messages.clear();
+        point();
+        text1(c.field)->setText(QString::fromUtf8(c.text));
+        click("Command3");
+        ASSERT_EQ(prompts->messages.size(), 1u) << c.text;
+        EXPECT_EQ(prompts->messages[0], (ShownMessage{c.message, 48, kError}));
+        EXPECT_EQ(focused(), text1(c.field)) << c.text;
+        text1(c.field)->clear();
+    }
+    EXPECT_EQ(readBytes(f), "MeshSize=-1\r\n");
+    EXPECT_EQ(labelText(30), "");
+}
+
+TEST_F(Messages, RegisterAnsweredNoStillMarksThePoint) {
+    sheet();
+    const QString f = dataFile();
+    point();
+    prompts->answers.push_back(ui::kAnswerNo);
+    click("Command3");
+    EXPECT_EQ(readBytes(f), "MeshSize=-1\r\n");
+    EXPECT_EQ(labelText(30), "1");
+    EXPECT_EQ(window->canvas()->picture().pixel(200 + 2, 133), qRgb(0, 0, 255));
+    EXPECT_EQ(focusedName(), "Text1(6)");
+}
+
+TEST_F(Messages, AFailedAppendStoresNothing) {
+    sheet();
+    prompts->paths.push_back(path("gone/KITA.MND"));  // a folder that is not there
+    menu("MNUDO");
+    point();
+    child<QLabel>("Label30")->setText("4");
+    click("Command3");
+    EXPECT_EQ(last(), (ShownMessage{"データを登録出来ませんでした", 48, kError}));
+    EXPECT_EQ(labelText(30), "4");
+    EXPECT_EQ(window->table().entry(5).name, "");
+    EXPECT_EQ(window->canvas()->picture().pixel(200 + 2, 133), qRgb(255, 255, 255));
+}
+
+TEST_F(Messages, TheTableHoldsThreeThousandPoints) {
+    sheet();
+    const QString f = dataFile();
+    point();
+    child<QLabel>("Label30")->setText("3000");
+    click("Command3");
+    EXPECT_EQ(last(), (ShownMessage{"地形図に表示出来る点は3000点までです", 48, "メッセージ"}));
+    EXPECT_NE(readBytes(f), "MeshSize=-1\r\n");  // the record itself is kept
+    EXPECT_EQ(labelText(30), "3000");
+}
+
+TEST_F(Messages, RightClickAwayFromEveryPoint) {
+    sheet();
+    dataFile("MeshSize=-1\r\nA 35.4730 136.4115 1234 \r\n");
+    click("Command4");
+    text1(2)->setFocus();
+    rightClick(3000 + 60, 2000);
+    EXPECT_EQ(last(), (ShownMessage{"もう一度やり直して下さい", 48, "メッセージ"}));
+    EXPECT_EQ(focusedName(), "Text1(2)");
+    EXPECT_TRUE(text1(17)->text().isEmpty());
+    // The empty entry of the header line sits at (0, 0) but is never picked.
+    rightClick(0, 0);
+    EXPECT_TRUE(text1(17)->text().isEmpty());
+    prompts->messages.clear();
+    QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, canvasPoint(3000, 2000));
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_TRUE(text1(17)->text().isEmpty());
+    EXPECT_EQ(focusedName(), "Text1(6)");
+}
+
+}  // namespace
+}  // namespace ridgemap::test
