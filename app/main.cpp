@@ -1,11 +1,9 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
 #include "ui/form1.hpp"
+#include "ui/japanese.hpp"
 
 int main(int argc, char* argv[]) {
     // Without a display the toolkit would abort with a page of diagnostics; one line says it.
@@ -19,13 +17,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RIDGEMAP"));
-    // The window speaks Japanese, so Qt's own buttons and dialogs do too.
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    QTranslator qtbase;
-    if (qtbase.load(QStringLiteral("qtbase_ja"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtbase);
-    }
+    QApplication::setDesktopFileName(QStringLiteral("ridgemap"));
+    ridgemap::ui::speakJapanese(app);
     ridgemap::ui::Form1 window;
     window.show();
     return QApplication::exec();
