@@ -53,6 +53,7 @@ public:
 
 private:
     std::array<Entry, kTableSize + 1> entries_{};  // slot 0 is never used
+    std::array<bool, kTableSize + 1> stored_{};    // filled since the last reset
 };
 
 }  // namespace ridgemap::data

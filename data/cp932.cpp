@@ -1,0 +1,108 @@
+#include "data/cp932.hpp"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+namespace ridgemap::data {
+namespace {
+
+class Converter {
+  public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    [[nodiscard]] bool ok() const { return cd_ != failed(); }
+    [[nodiscard]] iconv_t get() const { return cd_; }
+
+  private:
+    static iconv_t failed() { return reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)); }
+    iconv_t cd_;
+};
+
+// Converts as much of the input as iconv takes into out, growing out when it runs short.
+// Returns 0 when all of it was taken, else iconv's errno with in left at the bad sequence.
+int convert(iconv_t cd, std::string_view& in, std::string& out, std::size_t& used) {
+    // iconv never writes through its input pointer; the interface is merely old.
+    char* ip = const_cast<char*>(in.data());
+    std::size_t il = in.size();
+    while (true) {
+        char* op = out.data() + used;
+        std::size_t ol = out.size() - used;
+        const std::size_t r = iconv(cd, &ip, &il, &op, &ol);
+        const int error = r == static_cast<std::size_t>(-1) ? errno : 0;
+        used = out.size() - ol;
+        in = std::string_view(ip, il);
+        if (error != E2BIG) return error;
+        out.resize(out.size() * 2 + 16);
+    }
+}
+
+bool isLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Bytes one U+FFFD stands for. A lead byte swallows its partner unless the partner is ASCII,
+// so a broken double-byte character costs one replacement and a following "-1", blank or line
+// end is still seen.
+std::size_t invalidLength(std::string_view in) {
+    const auto lead = static_cast<unsigned char>(in[0]);
+    if (in.size() >= 2 && isLeadByte(lead)) {
+        const auto trail = static_cast<unsigned char>(in[1]);
+        if (trail >= 0x80 && trail <= 0xFC) return 2;
+    }
+    return 1;
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+}  // namespace
+
+std::optional<std::string> encodeCp932(std::string_view utf8) {
+    std::string out;
+    {
+        Converter cd("CP932", "UTF-8");
+        if (!cd.ok()) return std::nullopt;
+        out.resize(utf8.size());  // a character never takes more bytes in CP932 than in UTF-8
+        std::size_t used = 0;
+        std::string_view in = utf8;
+        if (convert(cd.get(), in, out, used) != 0) return std::nullopt;
+        out.resize(used);
+    }
+    // glibc writes a few characters one way (U+301C as 81 60, which reads back as U+FF5E) and
+    // drops others silently (U+E0001); what does not read back unchanged is not in the code page.
+    if (decodeCp932(out) != utf8) return std::nullopt;
+    return out;
+}
+
+std::string decodeCp932(std::string_view bytes) {
+    // Every byte becomes at most three UTF-8 bytes, a replacement included.
+    std::string out(bytes.size() * 3 + 3, '\0');
+    std::size_t used = 0;
+    Converter cd("UTF-8", "CP932");
+    std::string_view in = bytes;
+    while (!in.empty()) {
+        if (cd.ok()) {
+            if (convert(cd.get(), in, out, used) == 0) break;
+        } else if (static_cast<unsigned char>(in[0]) < 0x80) {
+            // Without the converter only ASCII can be read.
+            out[used++] = in[0];
+            in.remove_prefix(1);
+            continue;
+        }
+        if (out.size() - used < kReplacement.size()) out.resize(out.size() * 2 + 16);
+        out.replace(used, kReplacement.size(), kReplacement);
+        used += kReplacement.size();
+        in.remove_prefix(invalidLength(in));
+    }
+    out.resize(used);
+    return out;
+}
+
+}  // namespace ridgemap::data

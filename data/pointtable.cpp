@@ -1,0 +1,107 @@
+#include "data/pointtable.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "core/angle.hpp"
+#include "core/numtext.hpp"
+
+namespace ridgemap::data {
+namespace {
+
+bool inTable(long k) {
+    return k >= 1 && k <= kTableSize;
+}
+
+std::size_t slot(long k) {
+    return static_cast<std::size_t>(k);
+}
+
+constexpr double kSearchStart = 5000.0;
+constexpr double kSearchRadius = 50.0;
+
+}  // namespace
+
+SheetExtent sheetExtent(std::string_view south, std::string_view west, core::Scale scale) {
+    SheetExtent e;
+    e.south = core::DRR(core::val(south));
+    e.north = e.south + core::latitudeSpanSeconds(scale);
+    e.west = core::DRR(core::val(west));
+    e.east = e.west + core::longitudeSpanSeconds(scale);
+    return e;
+}
+
+void PointTable::reset() {
+    for (long k = 1; k <= kTableSize; ++k) {
+        Entry& e = entries_[slot(k)];
+        // The seconds of the last projection stay; they are rewritten before they are used.
+        e.name.clear();
+        e.latitude = 0;
+        e.longitude = 0;
+        e.elevation = "0";
+        e.plotX = 0;
+        e.plotY = 0;
+        e.onSheet = false;
+        stored_[slot(k)] = false;
+    }
+}
+
+bool PointTable::store(long k, std::string name, double latitude, double longitude,
+                       std::string elevation) {
+    if (!inTable(k)) return false;
+    Entry& e = entries_[slot(k)];
+    e.name = std::move(name);
+    e.latitude = latitude;
+    e.longitude = longitude;
+    e.elevation = std::move(elevation);
+    stored_[slot(k)] = true;
+    return true;
+}
+
+bool PointTable::project(long k, const SheetExtent& extent) {
+    if (!inTable(k)) return false;
+    Entry& e = entries_[slot(k)];
+    e.latitudeSeconds = core::DRR(e.latitude);
+    e.longitudeSeconds = core::DRR(e.longitude);
+    const double height = extent.north - extent.south;
+    const double width = extent.east - extent.west;
+    // An empty entry is no point, whatever sheet happens to cover latitude 0, longitude 0.
+    const bool inside = stored_[slot(k)] && height > 0 && width > 0 &&
+                        extent.south <= e.latitudeSeconds && e.latitudeSeconds <= extent.north &&
+                        extent.west <= e.longitudeSeconds && e.longitudeSeconds <= extent.east;
+    e.onSheet = inside;
+    if (!inside) return false;
+    e.plotY = kSheetHeightTwips / height * (extent.north - e.latitudeSeconds);
+    e.plotX = kSheetWidthTwips / width * (e.longitudeSeconds - extent.west);
+    // Keeps a point on the north-west corner off the (0, 0) where empty entries used to sit.
+    if (e.plotY < 1 && e.plotX < 1) {
+        e.plotY += 1;
+        e.plotX += 1;
+    }
+    return true;
+}
+
+std::optional<long> PointTable::nearest(double x, double y) const {
+    double best = kSearchStart;
+    std::optional<long> found;
+    for (long k = 1; k <= kTableSize; ++k) {
+        const Entry& e = entries_[slot(k)];
+        if (!e.onSheet) continue;
+        const double dx = x - e.plotX;
+        const double dy = y - e.plotY;
+        const double distance = std::sqrt(dx * dx + dy * dy);
+        if (distance < best) {  // an equal distance keeps the lower number
+            best = distance;
+            found = k;
+        }
+    }
+    if (best > kSearchRadius) return std::nullopt;
+    return found;
+}
+
+const Entry& PointTable::entry(long k) const {
+    return entries_[inTable(k) ? slot(k) : 0];
+}
+
+}  // namespace ridgemap::data

@@ -1,0 +1,48 @@
+#include "data/settings.hpp"
+
+#include <string_view>
+
+#include "core/numtext.hpp"
+#include "data/cp932.hpp"
+#include "data/fileio.hpp"
+
+namespace ridgemap::data {
+
+SaveSettingsStatus saveSettings(const std::string& path, const SheetSettings& s) {
+    const std::string_view lines[] = {
+        core::settingsLine(s.scale), s.name, s.south, s.west, s.left, s.right, s.top, s.bottom};
+    std::string bytes;
+    for (const std::string_view line : lines) {
+        const auto encoded = encodeCp932(line);
+        if (!encoded) return SaveSettingsStatus::NotEncodable;
+        bytes += *encoded;
+        bytes += "\r\n";
+    }
+    return detail::replaceFile(path, bytes) ? SaveSettingsStatus::Saved
+                                            : SaveSettingsStatus::WriteFailed;
+}
+
+LoadSettingsStatus loadSettings(const std::string& path, SettingsSlots& slots) {
+    const auto bytes = detail::readWholeFile(path);
+    if (!bytes) return LoadSettingsStatus::CannotOpen;
+    const std::string text = decodeCp932(*bytes);
+    // Loaded into a copy, so a failure leaves the caller's slots as they were.
+    SettingsSlots loaded = slots;
+    std::string_view rest = text;
+    std::string_view line;
+    std::size_t n = 0;
+    while (detail::nextLine(rest, line)) {
+        if (++n >= loaded.slot.size()) return LoadSettingsStatus::TooManyLines;
+        loaded.slot[n] = line;
+    }
+    if (!core::isNumeric(loaded.slot[1])) return LoadSettingsStatus::FirstLineNotNumber;
+    slots = std::move(loaded);
+    return LoadSettingsStatus::Loaded;
+}
+
+core::Scale scaleOfSlot(const SettingsSlots& slots) {
+    return core::strictNumber(slots.slot[1]) == 2.5 ? core::Scale::Scale25000
+                                                    : core::Scale::Scale50000;
+}
+
+}  // namespace ridgemap::data

@@ -1,0 +1,328 @@
+// The record line and the file it is written to: layout by byte columns, refusals, the checked
+// append and the creation of a new file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "data/pointfile.hpp"
+#include "testfiles.hpp"
+
+namespace ridgemap::data {
+namespace {
+
+using testing::FileSizeLimit;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
+using Kind = RecordProblem::Kind;
+
+const std::string kKengamine = "\x8C\x95\x83\x96\x95\xF4";  // 剣ヶ峰
+const std::string kTesuto = "\x83\x65\x83\x58\x83\x67";     // テスト
+
+Record kengamine() {
+    return {"剣ヶ峰", "35.4512", "136.3805", "1234", "A1", "1", "テスト"};
+}
+
+TEST(RecordLayout, DoubleByteNameLandsEveryFieldOnItsColumn) {
+    // Columns 1, 19, 27, 36, 44, 60 and 62, counted by hand.
+    const std::string expected = kKengamine + std::string(12, ' ') + "35.4512" + " " + "136.3805" +
+                                 " " + "1234" + std::string(4, ' ') + "A1" + std::string(14, ' ') +
+                                 "1" + " " + kTesuto + "\r\n";
+    const Layout layout = layoutRecord(kengamine());
+    EXPECT_EQ(layout.problem, std::nullopt);
+    EXPECT_EQ(layout.bytes, expected);
+}
+
+TEST(RecordLayout, EmptyFieldsEndTheLineInBlanks) {
+    const Layout layout = layoutRecord({"@", "35.4512", "136.3805", "1234", "", "", ""});
+    EXPECT_EQ(layout.bytes,
+              "@" + std::string(17, ' ') + "35.4512 136.3805 1234" + std::string(22, ' ') + "\r\n");
+    EXPECT_EQ(layout.bytes.size(), 61u + 2u);
+}
+
+struct NameCase {
+    const char* label;
+    std::string name;
+    std::string bytes;  // the name in CP932
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RecordColumns : public ::testing::TestWithParam<NameCase> {};
+
+// Whatever the name is written in, the rest of the line is the same bytes at the same place.
+TEST_P(RecordColumns, FieldsStartAtTheirByteColumns) {
+    Record r = kengamine();
+    r.name = GetParam().name;
+    const Layout layout = layoutRecord(r);
+    ASSERT_EQ(layout.problem, std::nullopt);
+    const std::string tail = "35.4512 136.3805 1234    A1              1 " + kTesuto + "\r\n";
+    const std::string& n = GetParam().bytes;
+    EXPECT_EQ(layout.bytes, n + std::string(18 - n.size(), ' ') + tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecordColumns,
+    ::testing::Values(NameCase{"single_byte", "Fuji", "Fuji"},
+                      NameCase{"half_width_kana", "ﾌｼﾞ", "\xCC\xBC\xDE"},
+                      NameCase{"mixed", "槍ヶ岳2",
+                               "\x91\x84\x83\x96\x8A\x78"
+                               "2"},
+                      NameCase{"empty", "", ""},
+                      NameCase{"full_width_blank", "北　岳", "\x96\x6B\x81\x40\x8A\x78"},
+                      NameCase{"seventeen_bytes", "ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQ"},
+                      NameCase{"eight_kanji", "一二三四五六七八",
+                               "\x88\xEA\x93\xF1\x8E\x4F\x8E\x6C\x8C\xDC\x98\x5A\x8E\xB5\x94\xAA"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(RecordLayout, IndexAndAttributeMayFillTheirRoom) {
+    Record r = kengamine();
+    r.index = "0123456789ABCDEF";
+    r.attribute = "山";
+    const Layout layout = layoutRecord(r);
+    ASSERT_EQ(layout.problem, std::nullopt);
+    EXPECT_EQ(layout.bytes.substr(43, 16 + 2 + 6), "0123456789ABCDEF\x8E\x52" + kTesuto);
+}
+
+struct Refusal {
+    const char* label;
+    Record record;
+    RecordProblem problem;
+};
+
+Record with(RecordField field, std::string text, Record r = kengamine()) {
+    switch (field) {
+        case RecordField::Name:
+            r.name = std::move(text);
+            break;
+        case RecordField::Latitude:
+            r.latitude = std::move(text);
+            break;
+        case RecordField::Longitude:
+            r.longitude = std::move(text);
+            break;
+        case RecordField::Elevation:
+            r.elevation = std::move(text);
+            break;
+        case RecordField::Index:
+            r.index = std::move(text);
+            break;
+        case RecordField::Attribute:
+            r.attribute = std::move(text);
+            break;
+        case RecordField::Comment:
+            r.comment = std::move(text);
+            break;
+    }
+    return r;
+}
+
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RecordRefusals : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RecordRefusals, ReportTheFirstProblemAndNoBytes) {
+    const Layout layout = layoutRecord(GetParam().record);
+    EXPECT_EQ(layout.problem, GetParam().problem);
+    EXPECT_EQ(layout.bytes, "");
+}
+
+using F = RecordField;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordRefusals,
+    ::testing::Values(
+        Refusal{"blank_in_name", with(F::Name, "北 岳"), {Kind::BlankInName, F::Name}},
+        Refusal{"name_18_bytes", with(F::Name, "ABCDEFGHIJKLMNOPQR"), {Kind::TooLong, F::Name}},
+        Refusal{"name_nine_kanji", with(F::Name, "一二三四五六七八九"), {Kind::TooLong, F::Name}},
+        Refusal{"latitude_8_bytes", with(F::Latitude, "35.45120"), {Kind::TooLong, F::Latitude}},
+        Refusal{
+            "longitude_9_bytes", with(F::Longitude, "136.38050"), {Kind::TooLong, F::Longitude}},
+        Refusal{"elevation_8_bytes", with(F::Elevation, "12345678"), {Kind::TooLong, F::Elevation}},
+        Refusal{"index_17_bytes", with(F::Index, "0123456789ABCDEFG"), {Kind::TooLong, F::Index}},
+        Refusal{"attribute_3_bytes", with(F::Attribute, "山1"), {Kind::TooLong, F::Attribute}},
+        Refusal{"wave_dash_in_name", with(F::Name, "〜"), {Kind::NotEncodable, F::Name}},
+        Refusal{"emoji_in_comment", with(F::Comment, "晴れ😀"), {Kind::NotEncodable, F::Comment}},
+        Refusal{"invalid_utf8_index", with(F::Index, "\xFF"), {Kind::NotEncodable, F::Index}},
+        Refusal{"cr_in_name", with(F::Name, "A\r"), {Kind::LineBreak, F::Name}},
+        Refusal{"lf_in_elevation", with(F::Elevation, "12\n"), {Kind::LineBreak, F::Elevation}},
+        Refusal{"crlf_in_comment", with(F::Comment, "a\r\nb"), {Kind::LineBreak, F::Comment}},
+        // The earliest field in the record is reported.
+        Refusal{"name_before_latitude",
+                with(F::Latitude, "35.45120", with(F::Name, "a b")),
+                {Kind::BlankInName, F::Name}},
+        Refusal{"latitude_before_comment",
+                with(F::Comment, "😀", with(F::Latitude, "35.45120")),
+                {Kind::TooLong, F::Latitude}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- appending ---
+
+TEST(AppendRecord, CreatesAMissingFileWithoutHeader) {
+    TempDir dir;
+    const std::string path = dir.path("new.mnd");
+    const AppendResult result = appendRecord(path, kengamine());
+    EXPECT_EQ(result.status, AppendStatus::Appended);
+    EXPECT_EQ(readBytes(path), layoutRecord(kengamine()).bytes);
+}
+
+TEST(AppendRecord, AddsOneLineAfterTheHeader) {
+    TempDir dir;
+    const std::string path = dir.path("KITA.MND");
+    ASSERT_TRUE(createDataFile(path));
+    ASSERT_EQ(appendRecord(path, kengamine()).status, AppendStatus::Appended);
+    ASSERT_EQ(appendRecord(path, {"@", "35.4512", "136.3805", "1234", "", "", ""}).status,
+              AppendStatus::Appended);
+    EXPECT_EQ(readBytes(path), "MeshSize=-1\r\n" + layoutRecord(kengamine()).bytes + "@" +
+                                   std::string(17, ' ') + "35.4512 136.3805 1234" +
+                                   std::string(22, ' ') + "\r\n");
+}
+
+// A file last saved by an editor that leaves off the final line end must not swallow the record.
+TEST(AppendRecord, StartsANewLineWhenTheFileDoesNotEndInOne) {
+    TempDir dir;
+    const std::string path = dir.path("kita.dat");
+    writeBytes(path, "-1");
+    ASSERT_EQ(appendRecord(path, kengamine()).status, AppendStatus::Appended);
+    EXPECT_EQ(readBytes(path), "-1\r\n" + layoutRecord(kengamine()).bytes);
+}
+
+TEST(AppendRecord, RefusedRecordWritesNothing) {
+    TempDir dir;
+    const std::string existing = dir.path("kita.dat");
+    writeBytes(existing, "-1\r\n");
+    const AppendResult result = appendRecord(existing, with(F::Name, "北 岳"));
+    EXPECT_EQ(result.status, AppendStatus::Refused);
+    EXPECT_EQ(result.problem, (RecordProblem{Kind::BlankInName, F::Name}));
+    EXPECT_EQ(readBytes(existing), "-1\r\n");
+
+    const std::string missing = dir.path("missing.dat");
+    EXPECT_EQ(appendRecord(missing, with(F::Latitude, "35.45120")).status, AppendStatus::Refused);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(AppendRecord, ReportsAFullDevice) {
+    const AppendResult result = appendRecord("/dev/full", kengamine());
+    EXPECT_EQ(result.status, AppendStatus::WriteFailed);
+    EXPECT_EQ(result.problem, std::nullopt);
+}
+
+TEST(AppendRecord, ReportsPathsThatCannotBeWritten) {
+    TempDir dir;
+    writeBytes(dir.path("plain"), "x");
+    for (const std::string& path :
+         {dir.path(""), dir.path("plain/kita.dat"), dir.path("no/such/folder/kita.dat")}) {
+        EXPECT_EQ(appendRecord(path, kengamine()).status, AppendStatus::WriteFailed) << path;
+    }
+    EXPECT_EQ(readBytes(dir.path("plain")), "x");
+}
+
+// The disk fills up in the middle of the record: the part written is taken back.
+TEST(AppendRecord, HalfWrittenRecordIsCutBack) {
+    TempDir dir;
+    const std::string path = dir.path("kita.mnd");
+    const std::string old = "MeshSize=-1\r\n" + layoutRecord(kengamine()).bytes;
+    writeBytes(path, old);
+    {
+        FileSizeLimit limit(old.size() + 20);
+        EXPECT_EQ(appendRecord(path, kengamine()).status, AppendStatus::WriteFailed);
+    }
+    EXPECT_EQ(readBytes(path), old);
+}
+
+TEST(AppendRecord, FileCreatedForAFailedAppendIsRemoved) {
+    TempDir dir;
+    const std::string path = dir.path("kita.mnd");
+    {
+        FileSizeLimit limit(10);
+        EXPECT_EQ(appendRecord(path, kengamine()).status, AppendStatus::WriteFailed);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// --- the file's kind and a new file ---
+
+TEST(FileKind, ToldByTheExactExtensionTextAnywhereInThePath) {
+    const std::pair<const char*, FileKind> cases[] = {
+        {"KITA.MND", FileKind::Mnd},     {"kita.mnd", FileKind::Mnd},
+        {"KITA.DAT", FileKind::Dat},     {"kita.dat", FileKind::Dat},
+        {"kita.Mnd", FileKind::None},    {"kita.Dat", FileKind::None},
+        {"kita.txt", FileKind::None},    {"kitamnd", FileKind::None},
+        {"/a.mnd/b.dat", FileKind::Mnd}, {"/a.dat/b.MND", FileKind::Mnd},
+        {"/a.dat/b.txt", FileKind::Dat}, {"kita.DATA", FileKind::Dat},
+    };
+    for (const auto& [path, kind] : cases) EXPECT_EQ(fileKind(path), kind) << path;
+}
+
+TEST(CreateDataFile, WritesTheHeaderOfItsKind) {
+    TempDir dir;
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {"KITA.MND", true, "MeshSize=-1\r\n"},
+        {"kita.dat", true, "-1\r\n"},
+        {"kita.txt", false, ""},  // left behind empty
+        {"kita.Mnd", false, ""},
+    };
+    for (const auto& [name, ok, content] : cases) {
+        const std::string path = dir.path(name);
+        EXPECT_EQ(createDataFile(path), ok) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << name;
+        EXPECT_EQ(readBytes(path), content) << name;
+    }
+    EXPECT_EQ(dir.listing().size(), 4u);
+}
+
+TEST(CreateDataFile, ReplacesAnExistingFileWhole) {
+    TempDir dir;
+    const std::string path = dir.path("kita.mnd");
+    writeBytes(path, "MeshSize=-1\r\n" + layoutRecord(kengamine()).bytes);
+    EXPECT_TRUE(createDataFile(path));
+    EXPECT_EQ(readBytes(path), "MeshSize=-1\r\n");
+}
+
+TEST(CreateDataFile, FailureLeavesTheOldFileAndNoTemporary) {
+    TempDir dir;
+    const std::string path = dir.path("kita.mnd");
+    const std::string old = "MeshSize=-1\r\n" + layoutRecord(kengamine()).bytes;
+    writeBytes(path, old);
+    {
+        FileSizeLimit limit(4);
+        EXPECT_FALSE(createDataFile(path));
+    }
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"kita.mnd"});
+
+    std::filesystem::create_directory(dir.path("folder.mnd"));
+    EXPECT_FALSE(createDataFile(dir.path("folder.mnd")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path("folder.mnd")));
+    EXPECT_FALSE(createDataFile(dir.path("kita.mnd/inner.mnd")));
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(dir.listing(), (std::set<std::string>{"folder.mnd", "kita.mnd"}));
+}
+
+TEST(CreateDataFile, ReplacesTheFileALinkPointsTo) {
+    TempDir dir;
+    writeBytes(dir.path("real.dat"), "old\r\n");
+    std::filesystem::create_symlink("real.dat", dir.path("link.dat"));
+    EXPECT_TRUE(createDataFile(dir.path("link.dat")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.dat")));
+    EXPECT_EQ(readBytes(dir.path("real.dat")), "-1\r\n");
+}
+
+TEST(CreateDataFile, KeepsThePermissionsOfTheFileItReplaces) {
+    TempDir dir;
+    const std::string path = dir.path("kita.dat");
+    writeBytes(path, "old\r\n");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(createDataFile(path));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace
+}  // namespace ridgemap::data
