@@ -108,12 +108,10 @@ std::string_view headerLine(FileKind kind) {
 
 bool createDataFile(const std::string& path) {
     const FileKind kind = fileKind(path);
-    std::string bytes;
-    if (kind != FileKind::None) {
-        bytes = headerLine(kind);
-        bytes += kLineEnd;
-    }
-    return detail::replaceFile(path, bytes) && kind != FileKind::None;
+    if (kind == FileKind::None) return false;  // a file without its header is no data file
+    std::string bytes(headerLine(kind));
+    bytes += kLineEnd;
+    return detail::replaceFile(path, bytes);
 }
 
 Layout layoutRecord(const Record& record) {
@@ -151,12 +149,16 @@ AppendResult appendRecord(const std::string& path, const Record& record) {
 }
 
 ReadReport readPoints(const std::string& path, PointTable& table) {
-    ReadReport report;
     const auto bytes = detail::readWholeFile(path);
-    if (!bytes) return report;
+    if (!bytes) return ReadReport{};
+    return readPointsFromBytes(*bytes, table);
+}
+
+ReadReport readPointsFromBytes(std::string_view bytes, PointTable& table) {
+    ReadReport report;
     // Decoded in one go with one converter. Decoding keeps every ASCII byte that is not part of
     // a double-byte character, so lines, blanks and "-1" are where they were in the bytes.
-    const std::string text = decodeCp932(*bytes);
+    const std::string text = decodeCp932(bytes);
     std::string_view rest = text;
     std::string_view line;
     long k = 0;

@@ -26,8 +26,8 @@ enum class FileKind { Mnd, Dat, None };
 [[nodiscard]] std::string_view headerLine(FileKind kind);
 
 // Creates the file, or replaces an existing one, holding its kind's header line and CR LF.
-// A path of neither kind is left behind as an empty file and reported as a failure, as users of
-// the old tool know it. The old file is replaced whole or not at all.
+// The old file is replaced whole or not at all. A path of neither kind is refused: nothing is
+// written, since a file without its header is no data file.
 [[nodiscard]] bool createDataFile(const std::string& path);
 
 // One record as the user typed it (UTF-8).
@@ -85,5 +85,7 @@ struct ReadReport {
 // elevation, each read with val. Fails at a line with too few blanks, and at a record line past
 // entry 3000; entries filled before a failure stay.
 [[nodiscard]] ReadReport readPoints(const std::string& path, PointTable& table);
+// The same for the bytes of a file already in memory.
+[[nodiscard]] ReadReport readPointsFromBytes(std::string_view bytes, PointTable& table);
 
 }  // namespace ridgemap::data

@@ -39,7 +39,7 @@ void PointTable::reset() {
         e.name.clear();
         e.latitude = 0;
         e.longitude = 0;
-        e.elevation = "0";
+        e.elevation.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict)
         e.plotX = 0;
         e.plotY = 0;
         e.onSheet = false;

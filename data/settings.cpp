@@ -25,7 +25,11 @@ SaveSettingsStatus saveSettings(const std::string& path, const SheetSettings& s)
 LoadSettingsStatus loadSettings(const std::string& path, SettingsSlots& slots) {
     const auto bytes = detail::readWholeFile(path);
     if (!bytes) return LoadSettingsStatus::CannotOpen;
-    const std::string text = decodeCp932(*bytes);
+    return loadSettingsFromBytes(*bytes, slots);
+}
+
+LoadSettingsStatus loadSettingsFromBytes(std::string_view bytes, SettingsSlots& slots) {
+    const std::string text = decodeCp932(bytes);
     // Loaded into a copy, so a failure leaves the caller's slots as they were.
     SettingsSlots loaded = slots;
     std::string_view rest = text;

@@ -4,6 +4,7 @@
 // right, top and bottom side lengths, each as typed.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/sheet.hpp"
 
@@ -32,6 +33,9 @@ enum class LoadSettingsStatus { Loaded, CannotOpen, TooManyLines, FirstLineNotNu
 // Reads the file line by line into slots 1, 2, 3, ... A failed load leaves the slots as they were.
 // Fails on more than ten lines and when slot 1 is not a number after the load.
 [[nodiscard]] LoadSettingsStatus loadSettings(const std::string& path, SettingsSlots& slots);
+// The same for the bytes of a file already in memory (never CannotOpen).
+[[nodiscard]] LoadSettingsStatus loadSettingsFromBytes(std::string_view bytes,
+                                                       SettingsSlots& slots);
 
 // Slot 1 taken as a number is 2.5: the 1:25,000 scale; any other number: 1:50,000.
 [[nodiscard]] core::Scale scaleOfSlot(const SettingsSlots& slots);

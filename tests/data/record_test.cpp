@@ -264,16 +264,18 @@ TEST(CreateDataFile, WritesTheHeaderOfItsKind) {
     const std::tuple<const char*, bool, const char*> cases[] = {
         {"KITA.MND", true, "MeshSize=-1\r\n"},
         {"kita.dat", true, "-1\r\n"},
-        {"kita.txt", false, ""},  // left behind empty
-        {"kita.Mnd", false, ""},
+        {"kita.txt", false, nullptr},  // neither kind: no file is made
+        {"kita.Mnd", false, nullptr},
     };
     for (const auto& [name, ok, content] : cases) {
         const std::string path = dir.path(name);
         EXPECT_EQ(createDataFile(path), ok) << name;
-        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << name;
-        EXPECT_EQ(readBytes(path), content) << name;
+        EXPECT_EQ(std::filesystem::exists(path), content != nullptr) << name;
+        if (content) {
+            EXPECT_EQ(readBytes(path), content) << name;
+        }
     }
-    EXPECT_EQ(dir.listing().size(), 4u);
+    EXPECT_EQ(dir.listing().size(), 2u);
 }
 
 TEST(CreateDataFile, ReplacesAnExistingFileWhole) {
