@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup build run test fuzz bench clean
+.PHONY: all setup build run test sanitize fuzz bench clean
 
 all: build
 
@@ -21,5 +21,21 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: setup
+	@scripts/sanitize.sh
+
+# Each fuzz harness for FUZZ_SECONDS (clang, libFuzzer).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/setup.sh build fuzz
+	@scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Benchmarks with Google Benchmark; BENCH_FLAGS go to every benchmark binary.
+BENCH_FLAGS ?=
+bench:
+	@scripts/setup.sh build ui bench
+	@scripts/bench.sh $(BENCH_FLAGS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz build-bench
