@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "core/angle.hpp"
@@ -21,6 +22,21 @@ namespace {
 
 std::string utf8(const QLineEdit* e) {
     return e->text().toStdString();
+}
+
+// Text bound for a file. Input methods on Linux type some characters of the Japanese code page as
+// their JIS forms (〜 U+301C, − U+2212, ...), which the Windows code page holds under another
+// code point: written as typed they would read back as something else, so they are turned into
+// the forms the file gives back.
+std::string fileText(const QLineEdit* e) {
+    static constexpr std::pair<char16_t, char16_t> kForms[] = {
+        {u'\u301C', u'\uFF5E'}, {u'\u2016', u'\u2225'}, {u'\u2212', u'\uFF0D'},
+        {u'\u00A2', u'\uFFE0'}, {u'\u00A3', u'\uFFE1'}, {u'\u00AC', u'\uFFE2'},
+        {u'\u2014', u'\u2015'},
+    };
+    QString text = e->text();
+    for (auto [typed, stored] : kForms) text.replace(QChar(typed), QChar(stored));
+    return text.toStdString();
 }
 std::string utf8(const QLabel* l) {
     return l->text().toStdString();
@@ -120,8 +136,9 @@ void Form1::registerPoint() {
         say(msg::kNoDataFile, kCodeOkWarning, msg::kTitleError);
         return;
     }
-    const data::Record record{utf8(text1_[6]),  utf8(text1_[7]),  utf8(text1_[8]), utf8(text1_[9]),
-                              utf8(text1_[10]), utf8(text1_[11]), utf8(text1_[12])};
+    const data::Record record{fileText(text1_[6]), fileText(text1_[7]),  fileText(text1_[8]),
+                              fileText(text1_[9]), fileText(text1_[10]), fileText(text1_[11]),
+                              fileText(text1_[12])};
     // A record the file could not give back is refused before anything is asked or written.
     if (const auto problem = data::layoutRecord(record).problem) {
         const int field = static_cast<int>(problem->field);
@@ -229,7 +246,7 @@ void Form1::newDataFile() {
         say(msg::kCannotCreateData, kCodeOkWarning, msg::kTitleError);
         return;
     }
-    // A name of neither kind would give a file without a header: none is made.
+    // A name of neither kind would give a file without a header: none is made, nothing asked.
     if (data::fileKind(path->toStdString()) == data::FileKind::None) {
         dialogNames_[2] = *path;
         say(msg::kCannotCreateData, kCodeOkWarning, msg::kTitleError);
@@ -289,8 +306,14 @@ void Form1::saveSettings() {
         }
     }
     if (!askOverwrite(*path, msg::kTitleMessage)) return;
-    const data::SheetSettings s{scale(),         utf8(text2_),    utf8(text3_),    utf8(text4_),
-                                utf8(text1_[2]), utf8(text1_[3]), utf8(text1_[4]), utf8(text1_[5])};
+    const data::SheetSettings s{scale(),
+                                fileText(text2_),
+                                fileText(text3_),
+                                fileText(text4_),
+                                fileText(text1_[2]),
+                                fileText(text1_[3]),
+                                fileText(text1_[4]),
+                                fileText(text1_[5])};
     if (data::saveSettings(nativePath(*path), s) != data::SaveSettingsStatus::Saved) {
         say(msg::kCannotCreateSettings, kCodeOk, msg::kTitleError);
     }

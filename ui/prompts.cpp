@@ -18,6 +18,7 @@ int QtPrompts::message(const QString& text, int code, const QString& title) {
         box.setDefaultButton((code & 0x100) ? QMessageBox::No : QMessageBox::Yes);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
     }
     const int answer = box.exec();
     if (answer == QMessageBox::Yes) return kAnswerYes;

@@ -19,6 +19,10 @@ struct TypingCase {
     const char* left;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* os) {
+    *os << c.field << " <- \"" << c.typed << '"';
+}
+
 class Typing : public WindowTest, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(Typing, LeavesWhatTheFilterAllows) {

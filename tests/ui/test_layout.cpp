@@ -1,0 +1,186 @@
+// The window as the user sees it: controls at their places, captions, menus, tab order, and the
+// real message boxes.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "tests/ui/window_fixture.hpp"
+#include "ui/japanese.hpp"
+
+namespace ridgemap::test {
+namespace {
+
+// Where a control stands on the client area, in twips (15 to a pixel).
+QRect placeInTwips(const QWidget* w, const QWidget* client) {
+    const QPoint at = w->mapTo(client, QPoint(0, 0));
+    return {at.x() * 15, at.y() * 15, w->width() * 15, w->height() * 15};
+}
+
+TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
+    const struct {
+        const char* name;
+        int left, top, width, height;  // twips on the client area
+    } places[] = {
+        {"Frame1", 180, 225, 1725, 1875},      {"Option1", 330, 495, 1275, 315},
+        {"Text2", 495, 1575, 1275, 285},       {"Frame2", 180, 2385, 1725, 1185},
+        {"Text3", 765, 2715, 945, 270},        {"Text4", 735, 3165, 975, 270},
+        {"Frame3(0)", 165, 3885, 1725, 2025},  {"Text1(2)", 750, 4200, 975, 315},
+        {"Text1(5)", 750, 5460, 975, 315},     {"Frame4", 2025, 240, 2205, 3345},
+        {"Text1(6)", 2820, 570, 1215, 315},    {"Text1(12)", 2820, 3090, 1215, 315},
+        {"Frame6", 2040, 3870, 2205, 2025},    {"Text1(16)", 2850, 5430, 1215, 315},
+        {"Picture1", 5100, 570, 6075, 4065},   {"Label16", 4440, 495, 615, 225},
+        {"Label18", 10770, 4680, 795, 225},    {"Label23", 7485, 270, 2055, 255},
+        {"Frame5", 4785, 5100, 6585, 795},     {"Text1(17)", 5370, 5400, 1215, 315},
+        {"Text1(20)", 10260, 5400, 885, 315},  {"Command1", 390, 6105, 1740, 375},
+        {"Command3", 2325, 6660, 1755, 375},   {"Picture2", 5790, 6120, 510, 510},
+        {"Label28", 6465, 6180, 4305, 315},    {"Label30", 11025, 6915, 435, 240},
+    };
+    const QWidget* client = window->centralWidget();
+    EXPECT_EQ(client->size(), QSize(773, 483));  // 11595 x 7245 twips
+    for (const auto& p : places) {
+        const QWidget* w = child(p.name);
+        ASSERT_NE(w, nullptr);
+        // Twips that are not whole pixels lose up to 14 twips.
+        const QRect got = placeInTwips(w, client);
+        const QRect want(p.left, p.top, p.width, p.height);
+        EXPECT_LE(std::abs(got.left() - want.left()), 14) << p.name;
+        EXPECT_LE(std::abs(got.top() - want.top()), 14) << p.name;
+        EXPECT_LE(std::abs(got.width() - want.width()), 14) << p.name;
+        EXPECT_LE(std::abs(got.height() - want.height()), 14) << p.name;
+    }
+    EXPECT_EQ(window->windowTitle(), "RIDGEMAP.EXE");
+    EXPECT_FALSE(window->windowIcon().isNull());
+}
+
+TEST_F(WindowTest, CaptionsAndAccessKeys) {
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Command1", "データクリア（&C）"},
+        {"Command2", "緯度・経度計算（&K）"},
+        {"Command3", "データ登録（&T）"},
+        {"Command4", "地形図表示（&M）"},
+        {"Option1", "2.5万地形図"},
+        {"Option2", "5万地形図"},
+    };
+    for (auto [name, caption] : buttons) {
+        EXPECT_EQ(child<QAbstractButton>(name)->text(), QString::fromUtf8(caption)) << name;
+        if (auto* b = qobject_cast<QPushButton*>(child(name))) {
+            EXPECT_FALSE(b->autoDefault() || b->isDefault()) << name;
+        }
+    }
+    const std::pair<const char*, const char*> frames[] = {
+        {"Frame1", "地形図"},         {"Frame2", "地形図の緯度・経度"},
+        {"Frame3(0)", "図郭辺長"},    {"Frame4", "データの入力"},
+        {"Frame5", "データの表示"},   {"Frame6", "対象点の座標の入力"},
+    };
+    for (auto [name, caption] : frames) {
+        auto* box = child<QGroupBox>(name);
+        EXPECT_EQ(box->title(), QString::fromUtf8(caption));
+        EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(0, 0, 255)) << name;
+    }
+    EXPECT_EQ(labelText(8), "山 　 名");
+    EXPECT_EQ(labelText(12), "ｲﾝﾃﾞｯｸｽ");
+    EXPECT_EQ(labelText(28), "みねあるきデータ作成支援ツール");
+    EXPECT_EQ(labelText(29), "RIDGEMAP.EXE  Ver.2.0");
+    EXPECT_EQ(child<QLabel>("Label28")->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_TRUE(child<QLabel>("Label28")->font().bold());
+    EXPECT_DOUBLE_EQ(child<QLabel>("Label28")->font().pointSizeF(), 14.25);
+    EXPECT_DOUBLE_EQ(child<QLabel>("Label23")->font().pointSizeF(), 11.25);
+}
+
+TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
+    const char* expected[][3] = {
+        {"ファイル(&F)", "MNUFC", "終了(&C)"},
+        {"条件設定ファイル(&J)", "MNUJO", "条件設定ファイルのオープン(&O)"},
+        {"条件設定ファイル(&J)", "MNUJS", "条件設定ファイルの保存(&S)"},
+        {"データファイル(&D)", "MNUDS", "データファイルの新規作成(&S)"},
+        {"データファイル(&D)", "MNUDO", "データファイルのオープン(&O)"},
+        {"地形図画像(&G)", "MNUGS", "地形図画像の保存(&S)"},
+        {"地形図画像(&G)", "MNUGC", "地形図画像のクリア(&C)"},
+    };
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"ファイル(&F)", "条件設定ファイル(&J)", "データファイル(&D)",
+                                  "地形図画像(&G)"}));
+    for (const auto& e : expected) {
+        auto* item = child<QAction>(e[1]);
+        EXPECT_EQ(item->text(), QString::fromUtf8(e[2]));
+        EXPECT_TRUE(item->shortcut().isEmpty()) << e[1];
+        auto* menu = qobject_cast<QMenu*>(item->parent());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), QString::fromUtf8(e[0]));
+    }
+}
+
+TEST_F(WindowTest, TabWalksTheControlsInOrder) {
+    QStringList order{"Option1", "Option2", "Picture1"};
+    for (int i = 2; i <= 16; ++i) order << QStringLiteral("Text1(%1)").arg(i);
+    order << "Command1" << "Command2" << "Command3";
+    for (int i = 17; i <= 20; ++i) order << QStringLiteral("Text1(%1)").arg(i);
+    order << "Text2" << "Text3" << "Text4" << "Command4" << "Picture2";
+    // The chain as Tab walks it: widgets that take no Tab focus are passed over.
+    QStringList walked;
+    QWidget* w = child(order.front());
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        walked << w->objectName();
+        do {
+            w = w->nextInFocusChain();
+        } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible());
+    }
+    EXPECT_EQ(walked, order);
+}
+
+TEST_F(WindowTest, ExitEndsTheWindow) {
+    EXPECT_TRUE(window->isVisible());
+    menu("MNUFC");
+    EXPECT_FALSE(window->isVisible());
+}
+
+// The real message boxes: icon, buttons, default button and answers for each code.
+TEST(RealPrompts, MessageBoxesFollowTheirCode) {
+    ui::speakJapanese(*qApp);
+    const struct {
+        int code;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+        QMessageBox::StandardButton press;
+        int answer;
+    } cases[] = {
+        {0, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, ui::kAnswerOk},
+        {48, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+         ui::kAnswerOk},
+        {4, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+         QMessageBox::Yes, ui::kAnswerYes},
+        {260, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+         QMessageBox::No, ui::kAnswerNo},
+    };
+    QWidget parent;
+    ui::QtPrompts prompts(&parent);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), "タイトル");
+            EXPECT_EQ(box->text(), "本文");
+            EXPECT_EQ(box->icon(), c.icon);
+            EXPECT_EQ(box->standardButtons(), c.buttons);
+            EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton);
+            if (c.buttons & QMessageBox::Yes) {
+                EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove(u'&'), "はい(Y)");
+                EXPECT_EQ(box->button(QMessageBox::No)->text().remove(u'&'), "いいえ(N)");
+            }
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(prompts.message("本文", c.code, "タイトル"), c.answer);
+        EXPECT_TRUE(seen);
+    }
+}
+
+}  // namespace
+}  // namespace ridgemap::test
