@@ -24,19 +24,19 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
         const char* name;
         int left, top, width, height;  // twips on the client area
     } places[] = {
-        {"Frame1", 180, 225, 1725, 1875},      {"Option1", 330, 495, 1275, 315},
-        {"Text2", 495, 1575, 1275, 285},       {"Frame2", 180, 2385, 1725, 1185},
-        {"Text3", 765, 2715, 945, 270},        {"Text4", 735, 3165, 975, 270},
-        {"Frame3(0)", 165, 3885, 1725, 2025},  {"Text1(2)", 750, 4200, 975, 315},
-        {"Text1(5)", 750, 5460, 975, 315},     {"Frame4", 2025, 240, 2205, 3345},
-        {"Text1(6)", 2820, 570, 1215, 315},    {"Text1(12)", 2820, 3090, 1215, 315},
-        {"Frame6", 2040, 3870, 2205, 2025},    {"Text1(16)", 2850, 5430, 1215, 315},
-        {"Picture1", 5100, 570, 6075, 4065},   {"Label16", 4440, 495, 615, 225},
-        {"Label18", 10770, 4680, 795, 225},    {"Label23", 7485, 270, 2055, 255},
-        {"Frame5", 4785, 5100, 6585, 795},     {"Text1(17)", 5370, 5400, 1215, 315},
-        {"Text1(20)", 10260, 5400, 885, 315},  {"Command1", 390, 6105, 1740, 375},
-        {"Command3", 2325, 6660, 1755, 375},   {"Picture2", 5790, 6120, 510, 510},
-        {"Label28", 6465, 6180, 4305, 315},    {"Label30", 11025, 6915, 435, 240},
+        {"Frame1", 180, 225, 1725, 1875},     {"Option1", 330, 495, 1275, 315},
+        {"Text2", 495, 1575, 1275, 285},      {"Frame2", 180, 2385, 1725, 1185},
+        {"Text3", 765, 2715, 945, 270},       {"Text4", 735, 3165, 975, 270},
+        {"Frame3(0)", 165, 3885, 1725, 2025}, {"Text1(2)", 750, 4200, 975, 315},
+        {"Text1(5)", 750, 5460, 975, 315},    {"Frame4", 2025, 240, 2205, 3345},
+        {"Text1(6)", 2820, 570, 1215, 315},   {"Text1(12)", 2820, 3090, 1215, 315},
+        {"Frame6", 2040, 3870, 2205, 2025},   {"Text1(16)", 2850, 5430, 1215, 315},
+        {"Picture1", 5100, 570, 6075, 4065},  {"Label16", 4440, 495, 615, 225},
+        {"Label18", 10770, 4680, 795, 225},   {"Label23", 7485, 270, 2055, 255},
+        {"Frame5", 4785, 5100, 6585, 795},    {"Text1(17)", 5370, 5400, 1215, 315},
+        {"Text1(20)", 10260, 5400, 885, 315}, {"Command1", 390, 6105, 1740, 375},
+        {"Command3", 2325, 6660, 1755, 375},  {"Picture2", 5790, 6120, 510, 510},
+        {"Label28", 6465, 6180, 4305, 315},   {"Label30", 11025, 6915, 435, 240},
     };
     const QWidget* client = window->centralWidget();
     EXPECT_EQ(client->size(), QSize(773, 483));  // 11595 x 7245 twips
@@ -57,12 +57,9 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
 
 TEST_F(WindowTest, CaptionsAndAccessKeys) {
     const std::pair<const char*, const char*> buttons[] = {
-        {"Command1", "データクリア（&C）"},
-        {"Command2", "緯度・経度計算（&K）"},
-        {"Command3", "データ登録（&T）"},
-        {"Command4", "地形図表示（&M）"},
-        {"Option1", "2.5万地形図"},
-        {"Option2", "5万地形図"},
+        {"Command1", "データクリア（&C）"}, {"Command2", "緯度・経度計算（&K）"},
+        {"Command3", "データ登録（&T）"},   {"Command4", "地形図表示（&M）"},
+        {"Option1", "2.5万地形図"},         {"Option2", "5万地形図"},
     };
     for (auto [name, caption] : buttons) {
         EXPECT_EQ(child<QAbstractButton>(name)->text(), QString::fromUtf8(caption)) << name;
@@ -71,9 +68,9 @@ TEST_F(WindowTest, CaptionsAndAccessKeys) {
         }
     }
     const std::pair<const char*, const char*> frames[] = {
-        {"Frame1", "地形図"},         {"Frame2", "地形図の緯度・経度"},
-        {"Frame3(0)", "図郭辺長"},    {"Frame4", "データの入力"},
-        {"Frame5", "データの表示"},   {"Frame6", "対象点の座標の入力"},
+        {"Frame1", "地形図"},       {"Frame2", "地形図の緯度・経度"},
+        {"Frame3(0)", "図郭辺長"},  {"Frame4", "データの入力"},
+        {"Frame5", "データの表示"}, {"Frame6", "対象点の座標の入力"},
     };
     for (auto [name, caption] : frames) {
         auto* box = child<QGroupBox>(name);
@@ -117,9 +114,15 @@ TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
 TEST_F(WindowTest, TabWalksTheControlsInOrder) {
     QStringList order{"Option1", "Option2", "Picture1"};
     for (int i = 2; i <= 16; ++i) order << QStringLiteral("Text1(%1)").arg(i);
-    order << "Command1" << "Command2" << "Command3";
+    order << "Command1"
+          << "Command2"
+          << "Command3";
     for (int i = 17; i <= 20; ++i) order << QStringLiteral("Text1(%1)").arg(i);
-    order << "Text2" << "Text3" << "Text4" << "Command4" << "Picture2";
+    order << "Text2"
+          << "Text3"
+          << "Text4"
+          << "Command4"
+          << "Picture2";
     // The chain as Tab walks it: widgets that take no Tab focus are passed over.
     QStringList walked;
     QWidget* w = child(order.front());

@@ -260,13 +260,15 @@ TEST_F(Messages, RegisterRefusesARecordThatWouldNotReadBack) {
 TEST_F(Messages, JisFormsTypedAreWrittenAsTheFileGivesThemBack) {
     sheet();
     const QString f = dataFile();
-    point("奥〜岳");  // U+301C, as Linux input methods type it
+    point("奥〜岳");           // U+301C, as Linux input methods type it
     text1(12)->setText("−5");  // U+2212
     click("Command3");
     ASSERT_EQ(prompts->messages.size(), 1u);  // only the question
     const std::string bytes = readBytes(f);
     EXPECT_EQ(bytes.substr(13, 6), "\x89\x9c\x81\x60\x8a\x78");  // 奥～岳
-    EXPECT_EQ(bytes.substr(13 + 61, 4), "\x81\x7c" "5\r");
+    EXPECT_EQ(bytes.substr(13 + 61, 4),
+              "\x81\x7c"
+              "5\r");
     click("Command4");
     rightClick(3000, 2000);
     EXPECT_EQ(text1(17)->text(), "奥～岳 ");
