@@ -26,7 +26,14 @@ done
 
 echo "setup: installing ${missing[*]}"
 sudo=()
-if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+        echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+        echo "setup: install them as root (apt-get install ${missing[*]}), or install sudo" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
