@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,7 +31,8 @@ const QColor kFrameCaption(0, 0, 255);
 const QColor kTitleGreen(0, 128, 0);
 
 // "ＭＳ Ｐゴシック" is on Japanese Windows; elsewhere the nearest Japanese Gothic that is there.
-QFont titleFont(double points, bool bold) {
+// The whole window uses it at 9 points, so the layout's narrow labels hold their numbers.
+QFont gothic(double points, bool bold = false) {
     QFont f;
     f.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
                    QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
@@ -38,6 +40,16 @@ QFont titleFont(double points, bool bold) {
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+// The edge labels of the layout are narrow; a font wider than the one they were drawn for gets
+// smaller until the widest text each one shows fits whole.
+void fitWidest(QLabel* l, const QString& widest) {
+    QFont f = l->font();
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(widest) > l->width()) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    }
+    l->setFont(f);
 }
 
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, QRect place) {
@@ -85,6 +97,7 @@ Form1::Form1(std::unique_ptr<Prompts> prompts, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("RIDGEMAP.EXE"));
     setWindowIcon(programIcon());
+    setFont(gothic(9));
     buildControls();
     buildMenus();
     setTabOrder();
@@ -213,8 +226,12 @@ void Form1::buildControls() {
     label_[15] = label(client, QStringLiteral("Label15"), QString(), twips(4470, 4440, 615, 225));
     label_[17] = label(client, QStringLiteral("Label17"), QString(), twips(4800, 4680, 735, 195));
     label_[18] = label(client, QStringLiteral("Label18"), QString(), twips(10770, 4680, 795, 225));
+    fitWidest(label_[15], QStringLiteral("00.0000"));
+    fitWidest(label_[16], QStringLiteral("00.0000"));
+    fitWidest(label_[17], QStringLiteral("000.0000"));
+    fitWidest(label_[18], QStringLiteral("000.0000"));
     label_[23] = label(client, QStringLiteral("Label23"), QString(), twips(7485, 270, 2055, 255));
-    label_[23]->setFont(titleFont(11.25, false));
+    label_[23]->setFont(gothic(11.25, false));
 
     // Buttons.
     auto* c1 = button(client, QStringLiteral("Command1"), QStringLiteral("データクリア（&C）"),
@@ -239,16 +256,17 @@ void Form1::buildControls() {
     label_[28] =
         label(client, QStringLiteral("Label28"), QStringLiteral("みねあるきデータ作成支援ツール"),
               twips(6465, 6180, 4305, 315));
-    label_[28]->setFont(titleFont(14.25, true));
+    label_[28]->setFont(gothic(14.25, true));
     label_[29] = label(client, QStringLiteral("Label29"), QStringLiteral("RIDGEMAP.EXE  Ver.2.0"),
                        twips(7320, 6675, 2685, 255));
-    label_[29]->setFont(titleFont(11.25, false));
+    label_[29]->setFont(gothic(11.25, false));
     for (int i : {28, 29}) {
         QPalette p = label_[static_cast<std::size_t>(i)]->palette();
         p.setColor(QPalette::WindowText, kTitleGreen);
         label_[static_cast<std::size_t>(i)]->setPalette(p);
     }
     label_[30] = label(client, QStringLiteral("Label30"), QString(), twips(11025, 6915, 435, 240));
+    fitWidest(label_[30], QStringLiteral("3000"));
 
     connect(canvas_, &SheetCanvas::mouseDown, this,
             [this](int b, Qt::KeyboardModifiers, double x, double y) { identify(b, x, y); });

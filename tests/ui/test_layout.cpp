@@ -87,6 +87,23 @@ TEST_F(WindowTest, CaptionsAndAccessKeys) {
     EXPECT_DOUBLE_EQ(child<QLabel>("Label23")->font().pointSizeF(), 11.25);
 }
 
+TEST_F(WindowTest, EdgeLabelsAndFieldsShowTheirWholeNumbers) {
+    // The widest texts the narrow controls of the layout have to hold.
+    const std::pair<const char*, const char*> widest[] = {
+        {"Label15", "35.4500"},  {"Label16", "35.5000"}, {"Label17", "136.3730"},
+        {"Label18", "136.4500"}, {"Label30", "3000"},    {"Label19", "左辺から"},
+        {"Label12", "ｲﾝﾃﾞｯｸｽ"},  {"Label8", "山 　 名"},
+    };
+    for (auto [name, text] : widest) {
+        const QLabel* l = child<QLabel>(name);
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(QString::fromUtf8(text)),
+                  l->contentsRect().width())
+            << name;
+    }
+    const QLineEdit* corner = field("Text4");
+    EXPECT_LE(corner->fontMetrics().horizontalAdvance("136.3730"), corner->width() - 6);
+}
+
 TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
     const char* expected[][3] = {
         {"ファイル(&F)", "MNUFC", "終了(&C)"},
