@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, open the window
 # make test  - install what is missing, build, run every test
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
