@@ -12,7 +12,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShowEvent>
+#include <limits>
 
 #include "core/numtext.hpp"
 #include "ui/canvas.hpp"
@@ -23,8 +25,7 @@ namespace {
 
 // Window positions are twips: 15 to a pixel at 96 dots per inch.
 QRect twips(int left, int top, int width, int height) {
-    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-            height / kTwipsPerPixel};
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
 const QColor kFrameCaption(0, 0, 255);
@@ -75,6 +76,7 @@ QLineEdit* field(QWidget* parent, const QString& name, QRect place) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setGeometry(place);
+    e->setMaxLength(std::numeric_limits<int>::max());  // no length limit of its own
     e->setPalette(QApplication::palette());
     return e;
 }
@@ -312,6 +314,14 @@ void Form1::setTabOrder() {
 }
 
 void Form1::wireFields() {
+    // A single-line box keeps what comes before the first line break of a paste, as single-line
+    // boxes on Windows do; a line break would otherwise end up inside a file's line.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        connect(e, &QLineEdit::textChanged, this, [e](const QString& text) {
+            const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+            if (end >= 0) e->setText(text.left(end));
+        });
+    }
     const auto filtered = {text3_,     text4_,     text1_[2], text1_[3], text1_[4],
                            text1_[5],  text1_[7],  text1_[8], text1_[9], text1_[13],
                            text1_[14], text1_[15], text1_[16]};

@@ -1,5 +1,7 @@
 // What typing does to the fields: filters, the exclusive distance pairs, the Enter chain, and
 // the clear command.
+#include <QClipboard>
+
 #include "tests/ui/window_fixture.hpp"
 
 namespace ridgemap::test {
@@ -92,6 +94,22 @@ TEST_F(WindowTest, EnterWalksTheChain) {
     text1(2)->setFocus();
     QTest::keyClick(text1(2), Qt::Key_Right);
     EXPECT_EQ(focusedName(), "Text1(2)");
+}
+
+TEST_F(WindowTest, APasteKeepsItsFirstLineOnly) {
+    const std::pair<const char*, const char*> pastes[] = {
+        {"白山\n", "白山"}, {"剣ヶ峰\r\n次の行", "剣ヶ峰"}, {"35.45\n12", "35.45"}, {"\nx", ""}};
+    for (const char* name : {"Text2", "Text1(6)", "Text3", "Text1(17)"}) {
+        for (auto [pasted, kept] : pastes) {
+            QLineEdit* e = field(name);
+            e->clear();
+            QApplication::clipboard()->setText(QString::fromUtf8(pasted));
+            e->paste();
+            const bool numeric = QString(name) == "Text3";
+            const QString expected = QString::fromUtf8(kept);
+            EXPECT_EQ(e->text(), numeric && expected != "35.45" ? "" : expected) << name;
+        }
+    }
 }
 
 TEST_F(WindowTest, ClearEmptiesThePointFieldsOnly) {
