@@ -49,6 +49,15 @@ const std::string& fieldText(const Record& r, RecordField f) {
     return r.comment;
 }
 
+// The reader skips the blanks before a number and ends it at the next blank, so blanks around
+// it are harmless and one inside it (after a tab, say) would cut it in two.
+bool blankInside(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1).find(' ') != std::string_view::npos;
+}
+
 void skipBlanks(std::string_view& s) {
     const std::size_t first = s.find_first_not_of(' ');
     s.remove_prefix(first == std::string_view::npos ? s.size() : first);
@@ -129,6 +138,10 @@ Layout layoutRecord(const Record& record) {
         if (room.field == RecordField::Name && text.find(' ') != std::string::npos) {
             return fail(RecordProblem::Kind::BlankInName);
         }
+        const bool number = room.field == RecordField::Latitude ||
+                            room.field == RecordField::Longitude ||
+                            room.field == RecordField::Elevation;
+        if (number && blankInside(text)) return fail(RecordProblem::Kind::BlankInNumber);
         const auto bytes = encodeCp932(text);
         if (!bytes) return fail(RecordProblem::Kind::NotEncodable);
         if (bytes->size() > room.maxBytes) return fail(RecordProblem::Kind::TooLong);

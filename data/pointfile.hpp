@@ -40,10 +40,12 @@ enum class RecordField { Name, Latitude, Longitude, Elevation, Index, Attribute,
 // Why a record cannot be written so that it reads back.
 struct RecordProblem {
     enum class Kind {
-        BlankInName,   // the reader would cut the name at a half-width blank
-        TooLong,       // the field does not fit its room (see layoutRecord)
-        NotEncodable,  // a character CP932 cannot hold
-        LineBreak,     // CR or LF in a field
+        BlankInName,    // the reader would cut the name at a half-width blank
+        BlankInNumber,  // a half-width blank between characters of a latitude, longitude or
+                        // elevation, where the reader would cut it
+        TooLong,        // the field does not fit its room (see layoutRecord)
+        NotEncodable,   // a character CP932 cannot hold
+        LineBreak,      // CR or LF in a field
     };
     Kind kind;
     RecordField field;

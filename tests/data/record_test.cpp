@@ -138,6 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RecordRefusals,
     ::testing::Values(
         Refusal{"blank_in_name", with(F::Name, "北 岳"), {Kind::BlankInName, F::Name}},
+        // The reader would take "\t" alone as the number and the rest as the next field.
+        Refusal{"blank_after_tab_in_longitude",
+                with(F::Longitude, "\t 1"),
+                {Kind::BlankInNumber, F::Longitude}},
+        Refusal{"tab_after_blank_in_latitude",
+                with(F::Latitude, "35.45 \t"),
+                {Kind::BlankInNumber, F::Latitude}},
+        Refusal{"blank_inside_elevation",
+                with(F::Elevation, "12 34"),
+                {Kind::BlankInNumber, F::Elevation}},
         Refusal{"name_18_bytes", with(F::Name, "ABCDEFGHIJKLMNOPQR"), {Kind::TooLong, F::Name}},
         Refusal{"name_nine_kanji", with(F::Name, "一二三四五六七八九"), {Kind::TooLong, F::Name}},
         Refusal{"latitude_8_bytes", with(F::Latitude, "35.45120"), {Kind::TooLong, F::Latitude}},

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/numtext.hpp"
@@ -130,6 +131,28 @@ TEST(RecordRoundTrip, AcceptedRecordsReadBack) {
         EXPECT_EQ(e.latitude, core::val(r.latitude));
         EXPECT_EQ(e.longitude, core::val(r.longitude));
         EXPECT_EQ(e.elevation, core::plainNumber(core::val(r.elevation)));
+    }
+}
+
+// Blanks and tabs around a number are read past; only a blank between its characters would cut
+// it, and such a record is refused.
+TEST(RecordRoundTrip, BlanksAroundANumberReadBack) {
+    const std::pair<std::string, std::string> around[] = {{" ", ""},   {"", " "},   {"\t", ""},
+                                                          {"", "\t"},  {" \t", ""}, {"\t", "\t"},
+                                                          {"\t", " "}, {"  ", " "}};
+    for (const auto& [before, after] : around) {
+        const Record r{
+            "P", before + "35.4" + after, before + "136.3" + after, before + "1234" + after, "", "",
+            ""};
+        SCOPED_TRACE("[" + r.latitude + "]");
+        const Layout layout = layoutRecord(r);
+        ASSERT_EQ(layout.problem, std::nullopt);
+        PointTable table;
+        ASSERT_TRUE(readPointsFromBytes(layout.bytes, table).ok);
+        EXPECT_EQ(table.entry(1).name, "P ");
+        EXPECT_EQ(table.entry(1).latitude, 35.4);
+        EXPECT_EQ(table.entry(1).longitude, 136.3);
+        EXPECT_EQ(table.entry(1).elevation, "1234");
     }
 }
 
