@@ -143,10 +143,20 @@ void Form1::registerPoint() {
     if (const auto problem = data::layoutRecord(record).problem) {
         const int field = static_cast<int>(problem->field);
         using Kind = data::RecordProblem::Kind;
-        const QString text = problem->kind == Kind::BlankInName ? msg::kBlankInName
-                             : problem->kind == Kind::TooLong
-                                 ? msg::tooLong(recordLabel(field))
-                                 : msg::notWritable(recordLabel(field));
+        QString text;
+        switch (problem->kind) {
+            case Kind::BlankInName:
+            case Kind::BlankInNumber:
+                text = msg::blankIn(recordLabel(field));
+                break;
+            case Kind::TooLong:
+                text = msg::tooLong(recordLabel(field));
+                break;
+            case Kind::NotEncodable:
+            case Kind::LineBreak:
+                text = msg::notWritable(recordLabel(field));
+                break;
+        }
         say(text, kCodeOkWarning, msg::kTitleError);
         recordField(field)->setFocus();
         return;
@@ -246,9 +256,9 @@ void Form1::newDataFile() {
         say(msg::kCannotCreateData, kCodeOkWarning, msg::kTitleError);
         return;
     }
-    // A name of neither kind would give a file without a header: none is made, nothing asked.
+    // A name of neither kind would give a file without a header: none is made, nothing asked,
+    // and the current data file stays, so no later register writes into some other file.
     if (data::fileKind(path->toStdString()) == data::FileKind::None) {
-        dialogNames_[2] = *path;
         say(msg::kCannotCreateData, kCodeOkWarning, msg::kTitleError);
         return;
     }

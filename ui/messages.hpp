@@ -30,12 +30,15 @@ inline const QString kNoDataFile = QStringLiteral("データファイルが開�
 inline const QString kNoSheetCorner =
     QStringLiteral("地形図の緯度、経度が未入力です");                      // 48, error
 inline const QString kRetry = QStringLiteral("もう一度やり直して下さい");  // 48, message
-inline const QString kBlankInName = QStringLiteral("山名に半角スペースは使えません");  // 48, error
 
 // "みねあるきデータが読み込めません：12行目" (0, error).
 inline QString cannotRead(long line) {
     return QStringLiteral("みねあるきデータが読み込めません：") + QString::number(line) +
            QStringLiteral("行目");
+}
+// "<label>に半角スペースは使えません" (48, error): 山名, or a number the reader would cut.
+inline QString blankIn(const QString& label) {
+    return label + QStringLiteral("に半角スペースは使えません");
 }
 // "<label>が長すぎます" (48, error).
 inline QString tooLong(const QString& label) {

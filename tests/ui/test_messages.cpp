@@ -191,6 +191,7 @@ TEST_F(Messages, NewDataFileOfEachKind) {
         } else {
             EXPECT_EQ(last(), (ShownMessage{"データファイルを作成出来ませんでした", 48, kError}));
             EXPECT_FALSE(QFileInfo::exists(f)) << c.name;
+            EXPECT_EQ(window->currentDataFile(), path("KITA.DAT"));  // the last one made
         }
     }
 }
@@ -242,6 +243,7 @@ TEST_F(Messages, RegisterRefusesARecordThatWouldNotReadBack) {
         {11, "123", "属性が長すぎます"},
         {12, "😀", "コメントにファイルに書けない文字があります"},
         {6, "峯😀", "山名にファイルに書けない文字があります"},
+        {7, "\t 35.4730", "緯度に半角スペースは使えません"},  // pasted: a tab, then a blank
     };
     for (const auto& c : cases) {
         prompts->messages.clear();
