@@ -1,0 +1,28 @@
+// What the program does from its start until the window is on screen, and then an immediate
+// exit: the start-up benchmark times this process from spawn to exit.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QWindow>
+
+#include "ui/form1.hpp"
+#include "ui/japanese.hpp"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("RIDGEMAP"));
+    QApplication::setDesktopFileName(QStringLiteral("ridgemap"));
+    ridgemap::ui::speakJapanese(app);
+    ridgemap::ui::Form1 window;
+    window.show();
+    const QWindow* handle = window.windowHandle();
+    QDeadlineTimer deadline(5000);
+    while (!(handle && handle->isExposed()) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const bool shown = handle && handle->isExposed();
+    QCoreApplication::processEvents();  // the first frame
+    // Tearing the window down is not part of starting up.
+    ::_exit(shown ? 0 : 1);
+}

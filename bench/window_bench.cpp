@@ -1,0 +1,143 @@
+// Show map and compute through the real window on Qt's offscreen platform, and the memory the
+// process holds once a full table is on the sheet. The benchmarks' main is here too: the
+// application object has to outlive the window.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "bench/sample_file.hpp"
+#include "tests/ui/scripted_prompts.hpp"
+#include "ui/form1.hpp"
+#include "ui/japanese.hpp"
+
+namespace ridgemap::bench {
+namespace {
+
+// One window for all the benchmarks, set up as a user would: open the data file from the
+// menu, choose the scale and type the sheet.
+struct Window {
+    test::ScriptedPrompts* prompts = nullptr;
+    std::unique_ptr<ui::Form1> form;
+
+    Window() {
+        auto p = std::make_unique<test::ScriptedPrompts>();
+        prompts = p.get();
+        form = std::make_unique<ui::Form1>(std::move(p));
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) std::abort();
+        prompts->paths.push_back(QString::fromStdString(sampleFile().path()));
+        form->findChild<QAction*>(QStringLiteral("MNUDO"))->trigger();
+        QTest::mouseClick(form->findChild<QRadioButton*>(QStringLiteral("Option1")),
+                          Qt::LeftButton);
+        field(QStringLiteral("Text2"))->setText(QStringLiteral("冠山"));
+        QTest::keyClicks(field(QStringLiteral("Text3")), QString::fromLatin1(kSheetSouth));
+        QTest::keyClicks(field(QStringLiteral("Text4")), QString::fromLatin1(kSheetWest));
+    }
+    [[nodiscard]] QLineEdit* field(const QString& name) const {
+        return form->findChild<QLineEdit*>(name);
+    }
+    // Null when the last command went as a user would want it to; else what went wrong.
+    [[nodiscard]] const char* problem() const {
+        if (!prompts->messages.empty()) return "the window showed a message";
+        return nullptr;
+    }
+};
+
+// Made on first use and gone before the application object is.
+std::unique_ptr<Window> theWindow;
+
+Window& window() {
+    if (!theWindow) theWindow = std::make_unique<Window>();
+    return *theWindow;
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+long onSheet(const data::PointTable& table) {
+    long n = 0;
+    for (long k = 1; k <= data::kTableSize; ++k) n += table.entry(k).onSheet;
+    return n;
+}
+
+// The command alone: clear, grid, edge labels, read, project and a marker per point.
+void ShowMap(benchmark::State& state) {
+    Window& w = window();
+    for (auto _ : state) {
+        w.form->showMap();
+        if (const char* why = w.problem()) {
+            state.SkipWithError(why);
+            return;
+        }
+    }
+    const QString count = w.form->findChild<QLabel*>(QStringLiteral("Label30"))->text();
+    if (count != QString::number(kFullCount) || onSheet(w.form->table()) != kSampleRecords) {
+        state.SkipWithError("the map did not show every point of the file");
+        return;
+    }
+    state.SetItemsProcessed(state.iterations() * kSampleRecords);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(ShowMap)->Unit(benchmark::kMicrosecond);
+
+// The command and the repaint of the window that follows it, until the sheet is on screen.
+void ShowMapPainted(benchmark::State& state) {
+    Window& w = window();
+    for (auto _ : state) {
+        w.form->showMap();
+        QCoreApplication::processEvents();
+        if (const char* why = w.problem()) {
+            state.SkipWithError(why);
+            return;
+        }
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(ShowMapPainted)->Unit(benchmark::kMicrosecond);
+
+// The compute button with a target measured on the sheet: fields in, packed angles out.
+void Compute(benchmark::State& state) {
+    Window& w = window();
+    const std::pair<const char*, const char*> fields[] = {
+        {"Text1(2)", "370.5"}, {"Text1(3)", "370.0"},  {"Text1(4)", "451.0"},
+        {"Text1(5)", "451.5"}, {"Text1(13)", "123.5"}, {"Text1(16)", "210"},
+    };
+    for (const auto& [name, text] : fields) w.field(QString::fromLatin1(name))->setText(text);
+    QLineEdit* latitude = w.field(QStringLiteral("Text1(7)"));
+    for (auto _ : state) {
+        latitude->clear();
+        w.form->compute();
+        if (latitude->text().isEmpty() || w.problem()) {
+            state.SkipWithError("compute gave no latitude");
+            return;
+        }
+    }
+}
+BENCHMARK(Compute)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ridgemap::bench
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ridgemap::ui::speakJapanese(app);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    ridgemap::bench::theWindow.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, runs each benchmark binary with the flags given (for example
+# --benchmark_min_time=0.01) on Qt's offscreen platform, and prints the figures that have goals.
+# Without flags each benchmark runs five times, interleaved, and the medians are taken: a busy
+# machine then moves the figures less. Fails when a binary fails or a benchmark reports an
+# error; a missed goal is printed, not failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIDGEMAP_BENCH=ON -DRIDGEMAP_TESTS=OFF \
+      >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_ridgemap bench_startup
+
+flags=("$@")
+if [[ ${#flags[@]} -eq 0 ]]; then
+    flags=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+           --benchmark_report_aggregates_only=true)
+fi
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+export QT_QPA_PLATFORM=offscreen
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    export XDG_RUNTIME_DIR="$out/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
+
+status=0
+for b in ridgemap startup; do
+    echo "== bench_$b"
+    if ! "$build/bench/bench_$b" --benchmark_out="$out/$b.json" --benchmark_out_format=json \
+        "${flags[@]}"
+    then
+        echo "bench: bench_$b failed" >&2
+        status=1
+    fi
+done
+
+# One line per benchmark from the JSON reports: name, real time in seconds, peak_MB, error
+# flag. With repetitions the median stands for the benchmark, else its first run.
+figures=$(awk '
+    function value(line) { sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line)
+                           return line }
+    /^ *\{$/ { run = ""; kind = ""; agg = ""; t = ""; unit = ""; mb = "-"; err = "ok"; next }
+    /"run_name":/ { run = value($0); sub(/\/real_time$/, "", run) }
+    /"run_type":/ { kind = value($0) }
+    /"aggregate_name":/ { agg = value($0) }
+    /"real_time":/ { t = value($0) }
+    /"time_unit":/ { unit = value($0) }
+    /"peak_MB":/ { mb = value($0) }
+    /"error_occurred": *true/ { err = "error" }
+    /^ *\},?$/ {
+        if (run == "") next
+        if (!(run in order)) { order[run] = ++n; names[n] = run }
+        if (err == "error") failed[run] = 1
+        if (kind == "aggregate" && agg != "median") next
+        if (kind != "aggregate" && (run in row)) next
+        scale = unit == "ns" ? 1e-9 : unit == "us" ? 1e-6 : unit == "ms" ? 1e-3 : 1
+        row[run] = sprintf("%s %.9g %s", run, t * scale, mb)
+    }
+    END {
+        for (i = 1; i <= n; i++) print row[names[i]], (names[i] in failed ? "error" : "ok")
+    }' "$out"/*.json 2>/dev/null || true)
+
+if grep -q ' error$' <<<"$figures"; then
+    echo "bench: a benchmark reported an error: $(grep ' error$' <<<"$figures" | cut -d' ' -f1)" >&2
+    status=1
+fi
+
+field() { awk -v n="$1" -v f="$2" '$1 == n { print $f; exit }' <<<"$figures"; }
+floor=$(field Floor 2)
+show=$(field ShowMap 2)
+startup=$(field StartUp 2)
+peak=$(field ShowMap 3)
+
+echo
+echo "== summary"
+for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest StartUp; do
+    awk -v n="$name" '$1 == n { t = $2; small = t < 1e-3
+        printf "%-16s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
+               ($4 == "error" ? "   ERROR" : "") }' <<<"$figures"
+done
+awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" '
+    function verdict(ok) { return ok ? "goal met" : "GOAL MISSED" }
+    BEGIN {
+        if (floor != "" && show != "" && floor > 0) {
+            r = show / floor
+            printf "show map / floor = %.2f   (%.3f ms / %.3f ms; goal: within 3)  %s\n", \
+                   r, show * 1e3, floor * 1e3, verdict(r <= 3)
+        } else print "show map / floor = n/a"
+        if (startup != "") {
+            printf "start-up = %.3f s   (goal: under 0.3 s)  %s\n", startup, verdict(startup < 0.3)
+        } else print "start-up = n/a"
+        if (peak != "" && peak != "-") {
+            printf "peak memory (show map, full table) = %.1f MB   (goal: under 80 MB)  %s\n", \
+                   peak, verdict(peak < 80)
+        } else print "peak memory = n/a"
+    }'
+exit "$status"
