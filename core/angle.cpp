@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "core/numtext.hpp"
@@ -27,6 +28,21 @@ Split splitPacked(double X, std::string_view pattern) {
     return {degrees, pair(1), pair(3)};
 }
 
+// The digits of |X| at four decimals without going through text, for the usual X that some
+// decimal of at most four places reads as (35.4512 typed or read from a file). That decimal is
+// then the shortest one of X, so formatting would show exactly its digits: nothing to round.
+// Below a million, doubles lie far closer together than 0.0001, so no other such decimal
+// reads as X. nullopt for any other X, which takes the formatting way.
+std::optional<Split> splitFourPlaces(double X) {
+    const double a = std::fabs(X);
+    if (!(a < 1e6)) return std::nullopt;
+    const double tenThousandths = std::nearbyint(a * 10000.0);
+    if (tenThousandths / 10000.0 != a) return std::nullopt;
+    const auto n = static_cast<long long>(tenThousandths);
+    return Split{static_cast<double>(n / 10000), static_cast<double>(n / 100 % 100),
+                 static_cast<double>(n % 100)};
+}
+
 double sign(double X) { return X < 0 ? -1.0 : 1.0; }
 
 std::string twoDigits(double v) { return formatNumber(v, kTwoDigitPattern); }
@@ -35,7 +51,9 @@ std::string twoDigits(double v) { return formatNumber(v, kTwoDigitPattern); }
 
 double DRR(double X) {
     if (!std::isfinite(X)) return X;
-    const Split s = splitPacked(X, kLongitudePattern);
+    // Show map converts every point of a file twice; the formatting way is the slow part.
+    const std::optional<Split> exact = splitFourPlaces(X);
+    const Split s = exact ? *exact : splitPacked(X, kLongitudePattern);
     return sign(X) * (3600.0 * s.degrees + 60.0 * s.minutes + s.seconds);
 }
 

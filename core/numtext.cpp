@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -85,11 +86,37 @@ long long decimalMagnitude(std::string_view text, const Scan& s) {
     return exponent + position;
 }
 
+// A plain decimal of at most 15 digits and no exponent, such as every number of a data file.
+// Its digits and the power of ten are both exact doubles, and a division rounds correctly, so
+// this is the value from_chars gives, found faster. False for any other number.
+bool plainDecimal(std::string_view text, const Scan& s, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // A longer mantissa has too many digits even with a point in it, and could overflow.
+    if (s.mantissaEnd != s.length || s.mantissaEnd - s.mantissaBegin > 16) return false;
+    std::int64_t digits = 0;
+    std::size_t count = 0;
+    std::size_t point = s.mantissaEnd;
+    for (std::size_t i = s.mantissaBegin; i < s.mantissaEnd; ++i) {
+        if (text[i] == '.') {
+            point = i + 1;
+        } else {
+            digits = digits * 10 + (text[i] - '0');
+            ++count;
+        }
+    }
+    if (count > 15) return false;
+    value = static_cast<double>(digits) / kPowers[s.mantissaEnd - point];
+    if (s.negative) value = -value;
+    return true;
+}
+
 // The value of a scanned number; nullopt when no double can hold it (a tiny value becomes 0).
 std::optional<double> convert(std::string_view text, const Scan& s) {
+    double value = 0.0;
+    if (plainDecimal(text, s, value)) return value;
     const char* first = text.data() + s.mantissaBegin;
     const char* last = text.data() + s.length;
-    double value = 0.0;
     const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         if (decimalMagnitude(text, s) > 0) return std::nullopt;
@@ -101,6 +128,10 @@ std::optional<double> convert(std::string_view text, const Scan& s) {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool isIgnoredByVal(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -115,10 +146,19 @@ std::optional<double> strictNumber(std::string_view text) {
 }
 
 double val(std::string_view text) {
+    // A field cut from a record is a plain number and the blank that ends it: it is read where
+    // it stands, as the reader does this for every number of a data file.
+    std::string_view field = text;
+    while (!field.empty() && isIgnoredByVal(field.back())) field.remove_suffix(1);
+    const Scan plain = scanNumber(field);
+    double value = 0.0;
+    if (plain.length != 0 && plain.length == field.size() && plainDecimal(field, plain, value)) {
+        return value;
+    }
     std::string packed;
     packed.reserve(text.size());
     for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') packed.push_back(c);
+        if (!isIgnoredByVal(c)) packed.push_back(c);
     }
     const Scan s = scanNumber(packed);
     if (s.length == 0) return 0.0;
@@ -212,6 +252,12 @@ std::string formatText(std::string_view text, std::string_view pattern) {
 std::string plainNumber(double value) {
     if (value == 0.0) return "0";  // no "-0"
     char buf[64];
+    // Whole numbers of up to five digits, as most elevations are, print their digits whichever
+    // form is the shortest; the integer conversion is much the quicker one.
+    if (std::fabs(value) < 1e5 && value == std::trunc(value)) {
+        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<int>(value));
+        return std::string(buf, static_cast<std::size_t>(res.ptr - buf));
+    }
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, static_cast<std::size_t>(res.ptr - buf));
 }

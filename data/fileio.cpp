@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace ridgemap::data::detail {
 namespace {
@@ -161,8 +163,21 @@ bool appendToFile(const std::string& path, std::string_view bytes, std::string_v
 
 bool nextLine(std::string_view& text, std::string_view& line) {
     if (text.empty()) return false;
-    const std::size_t end = text.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
+    // This runs over every byte of a data file: two memchr searches instead of find_first_of,
+    // which looks each character up in the set. The window keeps a file with only the other
+    // line end from being searched to its end again at every line.
+    constexpr std::size_t kWindow = 512;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const char* window = text.data() + end;
+        const std::size_t size = std::min(kWindow, text.size() - end);
+        const auto* lf = static_cast<const char*>(std::memchr(window, '\n', size));
+        const std::size_t span = lf ? static_cast<std::size_t>(lf - window) : size;
+        const auto* cr = static_cast<const char*>(std::memchr(window, '\r', span));
+        end += cr ? static_cast<std::size_t>(cr - window) : span;
+        if (cr || lf) break;
+    }
+    if (end == text.size()) {
         line = text;
         text = {};
         return true;

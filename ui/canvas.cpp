@@ -3,7 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace ridgemap::ui {
 
@@ -55,12 +58,85 @@ void SheetCanvas::drawGrid(const QString& westText) {
     update();
 }
 
+namespace {
+
+// The pixels of a marker's ring, as offsets from its centre. The painter draws the ring once
+// here; a painter per marker cost more than reading the whole data file, and a ring drawn at
+// whole pixels is the same ring wherever it stands.
+const std::vector<QPoint>& markerRing() {
+    static const std::vector<QPoint> ring = [] {
+        const int r = 30 / kTwipsPerPixel;
+        const int centre = r + 2;
+        QImage scratch(2 * centre + 1, 2 * centre + 1, QImage::Format_RGB32);
+        scratch.fill(Qt::white);
+        {
+            QPainter p(&scratch);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPoint(centre, centre), r, r);
+        }
+        std::vector<QPoint> offsets;
+        for (int y = 0; y < scratch.height(); ++y) {
+            for (int x = 0; x < scratch.width(); ++x) {
+                if (scratch.pixel(x, y) != QColor(Qt::white).rgb()) {
+                    offsets.emplace_back(x - centre, y - centre);
+                }
+            }
+        }
+        return offsets;
+    }();
+    return ring;
+}
+
+// Rings go straight into the pixels: setPixel would check and detach the picture for each one.
+class RingStamp {
+  public:
+    RingStamp(QImage& picture, int colour)
+        : bits_(reinterpret_cast<QRgb*>(picture.bits())),
+          stride_(picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb))),
+          width_(picture.width()),
+          height_(picture.height()),
+          rgb_(paletteColour(colour).rgb()),
+          ring_(markerRing()) {
+        for (const QPoint& offset : ring_) {
+            reach_ = std::max({reach_, std::abs(offset.x()), std::abs(offset.y())});
+        }
+    }
+
+    void at(double xTwips, double yTwips) const {
+        const int cx = twipsToPixels(xTwips);
+        const int cy = twipsToPixels(yTwips);
+        const bool inside =
+            cx >= reach_ && cy >= reach_ && cx < width_ - reach_ && cy < height_ - reach_;
+        for (const QPoint& offset : ring_) {
+            const int x = cx + offset.x();
+            const int y = cy + offset.y();
+            // Clipped at the edges as the painter clips; most rings need no clipping at all.
+            if (!inside && (x < 0 || y < 0 || x >= width_ || y >= height_)) continue;
+            bits_[y * stride_ + x] = rgb_;
+        }
+    }
+
+  private:
+    QRgb* bits_;
+    qsizetype stride_;
+    int width_;
+    int height_;
+    QRgb rgb_;
+    const std::vector<QPoint>& ring_;
+    int reach_ = 0;
+};
+
+}  // namespace
+
 void SheetCanvas::drawMarker(double xTwips, double yTwips, int colour) {
-    QPainter p(&picture_);
-    p.setPen(QPen(paletteColour(colour), 1));
-    p.setBrush(Qt::NoBrush);
-    const int r = 30 / kTwipsPerPixel;
-    p.drawEllipse(QPoint(twipsToPixels(xTwips), twipsToPixels(yTwips)), r, r);
+    RingStamp(picture_, colour).at(xTwips, yTwips);
+    update();
+}
+
+void SheetCanvas::drawMarkers(const std::vector<QPointF>& placesTwips, int colour) {
+    const RingStamp stamp(picture_, colour);
+    for (const QPointF& at : placesTwips) stamp.at(at.x(), at.y());
     update();
 }
 

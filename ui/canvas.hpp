@@ -4,7 +4,9 @@
 #include <QColor>
 #include <QFrame>
 #include <QImage>
+#include <QPointF>
 #include <QString>
+#include <vector>
 
 namespace ridgemap::ui {
 
@@ -29,6 +31,8 @@ class SheetCanvas : public QFrame {
     // The grid of whole minutes; the west edge text decides where the first vertical line falls.
     void drawGrid(const QString& westText);
     void drawMarker(double xTwips, double yTwips, int colour);
+    // A marker at each place with one repaint for them all, as show map draws thousands.
+    void drawMarkers(const std::vector<QPointF>& placesTwips, int colour);
 
     [[nodiscard]] const QImage& picture() const { return picture_; }
     // Writes the picture as a 24-bit Windows bitmap through a temporary file renamed over the

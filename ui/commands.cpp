@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
@@ -223,12 +224,15 @@ void Form1::showMap() {
         say(msg::cannotRead(failedAt), kCodeOk, msg::kTitleError);
         return;
     }
+    std::vector<QPointF> onSheet;
+    onSheet.reserve(static_cast<std::size_t>(report.count));
     for (long k = 1; k <= report.count; ++k) {
         if (table_->project(k, extent)) {
             const data::Entry& e = table_->entry(k);
-            canvas_->drawMarker(e.plotX, e.plotY, kColourRead);
+            onSheet.emplace_back(e.plotX, e.plotY);
         }
     }
+    canvas_->drawMarkers(onSheet, kColourRead);
     label_[30]->setText(QString::number(report.count));
     text1_[13]->setFocus();
     QApplication::restoreOverrideCursor();

@@ -111,6 +111,9 @@ TEST(Val, ReadsTheLongestLeadingNumberIgnoringBlanks) {
         {".", 0},
         {"+", 0},
         {"1e999", 0},
+        // Sixteen digits are more than a double holds exactly: rounded once, to the nearest.
+        {"993.9331237637937", 993.9331237637937},
+        {".9424643949725899", 0.9424643949725899},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\"");
