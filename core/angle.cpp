@@ -43,9 +43,13 @@ std::optional<Split> splitFourPlaces(double X) {
                  static_cast<double>(n % 100)};
 }
 
-double sign(double X) { return X < 0 ? -1.0 : 1.0; }
+double sign(double X) {
+    return X < 0 ? -1.0 : 1.0;
+}
 
-std::string twoDigits(double v) { return formatNumber(v, kTwoDigitPattern); }
+std::string twoDigits(double v) {
+    return formatNumber(v, kTwoDigitPattern);
+}
 
 }  // namespace
 
@@ -65,7 +69,7 @@ double DR(double X) {
 
 std::string DMS1(double X) {
     if (!std::isfinite(X)) return formatNumber(X, kTwoDigitPattern);
-    if (X < 0) return "-" + DMS1(-X);
+    if (X < 0) return DMS1(-X).insert(0, 1, '-');  // not "-" + ...: GCC 12 -O3 warns falsely
     const double deg = std::floor(X);
     const double mf = 60.0 * (X - deg);
     const double mi = std::floor(mf);
@@ -74,6 +78,12 @@ std::string DMS1(double X) {
     if (sec < 60.0) return formatNumber(deg, "0") + "." + twoDigits(mi) + twoDigits(sec);
     if (mi < 59.0) return formatNumber(deg, "0") + "." + twoDigits(mi + 1.0) + "00";
     return formatNumber(deg + 1.0, "0") + ".0000";
+}
+
+std::string packedForDisplay(double degrees, std::string_view pattern) {
+    const std::string packed = DMS1(degrees);
+    const auto number = strictNumber(packed);
+    return number ? formatNumber(*number, pattern) : packed;
 }
 
 }  // namespace ridgemap::core

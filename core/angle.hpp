@@ -4,6 +4,7 @@
 // more is converted without complaint. Made for 0 <= X < 1000; a negative X converts as the
 // negative of its magnitude, and larger values keep all their integer digits.
 #include <string>
+#include <string_view>
 
 namespace ridgemap::core {
 
@@ -18,5 +19,9 @@ namespace ridgemap::core {
 // Decimal degrees -> packed angle text, rounded to whole seconds (an exact half to even), with
 // 60 seconds carried into the minutes and 60 minutes into the degrees: "35.4512", "36.0000".
 [[nodiscard]] std::string DMS1(double X);
+
+// How a computed angle reaches a field or label: DMS1 of the decimal degrees, read back as a
+// number and shown with the display pattern ("00.0000", "000.0000", "##.0000").
+[[nodiscard]] std::string packedForDisplay(double degrees, std::string_view pattern);
 
 }  // namespace ridgemap::core

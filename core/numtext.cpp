@@ -10,7 +10,9 @@
 namespace ridgemap::core {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The parts of one number found at the start of a text.
 struct Scan {
@@ -127,7 +129,9 @@ std::optional<double> convert(std::string_view text, const Scan& s) {
     return s.negative ? -value : value;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool isIgnoredByVal(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -135,7 +139,9 @@ bool isIgnoredByVal(char c) {
 
 }  // namespace
 
-bool isNumeric(std::string_view text) { return strictNumber(text).has_value(); }
+bool isNumeric(std::string_view text) {
+    return strictNumber(text).has_value();
+}
 
 std::optional<double> strictNumber(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -181,8 +187,8 @@ std::string formatNumber(double value, std::string_view pattern) {
 
     // Shortest round-trip digits d1 d2 ... dn and exponent e: |value| = d1.d2...dn x 10^e.
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::scientific);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
     const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     const std::size_t ePos = sci.find('e');
     std::string digits;
@@ -190,8 +196,8 @@ std::string formatNumber(double value, std::string_view pattern) {
         if (c != '.') digits.push_back(c);
     }
     int exponent = 0;
-    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0),
-                    sci.data() + sci.size(), exponent);
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
 
     // Lay the digits out as integer part and fraction, padded with zeros.
     std::string intDigits;

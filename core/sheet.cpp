@@ -7,9 +7,13 @@
 
 namespace ridgemap::core {
 
-double latitudeSpanSeconds(Scale scale) { return scale == Scale::Scale25000 ? 300.0 : 600.0; }
+double latitudeSpanSeconds(Scale scale) {
+    return scale == Scale::Scale25000 ? 300.0 : 600.0;
+}
 
-double longitudeSpanSeconds(Scale scale) { return scale == Scale::Scale25000 ? 450.0 : 900.0; }
+double longitudeSpanSeconds(Scale scale) {
+    return scale == Scale::Scale25000 ? 450.0 : 900.0;
+}
 
 double latitudeSpanDegreesSingle(Scale scale) {
     return static_cast<double>(static_cast<float>(latitudeSpanSeconds(scale)) / 3600.0f);
@@ -29,12 +33,8 @@ std::string_view settingsLine(Scale scale) {
 
 namespace {
 
-bool usable(double degrees) { return std::isfinite(degrees) && degrees >= 0.0 && degrees < 1000.0; }
-
-// The packed text of an angle, shown with the pattern; empty when it cannot be shown.
-std::string packed(double degrees, std::string_view pattern) {
-    const auto number = strictNumber(DMS1(degrees));
-    return number ? formatNumber(*number, pattern) : std::string();
+bool usable(double degrees) {
+    return std::isfinite(degrees) && degrees >= 0.0 && degrees < 1000.0;
 }
 
 }  // namespace
@@ -73,9 +73,8 @@ LocateResult locatePoint(const LocateInput& in, Scale scale) {
         useLeft ? lambda0 + dL * (lambda1 - lambda0) / W : lambda1 - dR * (lambda1 - lambda0) / W;
     if (!usable(phi) || !usable(lambda)) return CannotCompute{};
 
-    Located out{packed(phi, kLatitudePattern), packed(lambda, kLongitudePattern)};
-    if (out.latitude.empty() || out.longitude.empty()) return CannotCompute{};
-    return out;
+    return Located{packedForDisplay(phi, kLatitudePattern),
+                   packedForDisplay(lambda, kLongitudePattern)};
 }
 
 }  // namespace ridgemap::core

@@ -24,12 +24,12 @@ enum class Scale { Scale25000, Scale50000 };
 
 // Field texts the compute command reads, as typed.
 struct LocateInput {
-    std::string_view south;   // Text3, south-west corner latitude, packed
-    std::string_view west;    // Text4, south-west corner longitude, packed
-    std::string_view left;    // Text1(2), length of the west side of the frame
-    std::string_view right;   // Text1(3)
-    std::string_view top;     // Text1(4)
-    std::string_view bottom;  // Text1(5)
+    std::string_view south;       // Text3, south-west corner latitude, packed
+    std::string_view west;        // Text4, south-west corner longitude, packed
+    std::string_view left;        // Text1(2), length of the west side of the frame
+    std::string_view right;       // Text1(3)
+    std::string_view top;         // Text1(4)
+    std::string_view bottom;      // Text1(5)
     std::string_view fromLeft;    // Text1(13), the target's distance from the west side
     std::string_view fromRight;   // Text1(14)
     std::string_view fromTop;     // Text1(15)

@@ -60,10 +60,8 @@ const QString kDialogFilters[] = {
 
 // North or east edge label: the corner plus the span, packed to whole seconds.
 QString edgeLabel(const QString& cornerText, double spanSeconds, std::string_view pattern) {
-    const std::string packed =
-        core::DMS1(core::DR(core::val(cornerText.toStdString())) + spanSeconds / 3600.0);
-    const auto number = core::strictNumber(packed);
-    return qs(number ? core::formatNumber(*number, pattern) : packed);
+    return qs(core::packedForDisplay(
+        core::DR(core::val(cornerText.toStdString())) + spanSeconds / 3600.0, pattern));
 }
 
 }  // namespace
