@@ -17,7 +17,7 @@ build: setup
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@scripts/run.sh $(BUILD)/app/ridgemap
+	@$(BUILD)/app/ridgemap
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -39,4 +39,4 @@ bench:
 	@scripts/bench.sh $(BENCH_FLAGS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench
+	rm -rf $(BUILD) build-ci build-asan build-fuzz build-bench

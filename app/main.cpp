@@ -5,28 +5,35 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/application.hpp"
 #include "ui/form1.hpp"
-#include "ui/japanese.hpp"
 
 namespace {
 
-const char kNoDisplay[] =
-    "ridgemap: no display to open the window on (DISPLAY %s); "
-    "run it from a desktop session.\n";
+void noDisplay(const char* why) {
+    std::fprintf(stderr,
+                 "ridgemap: no display to open the window on (DISPLAY %s); run it from a desktop "
+                 "session.\n",
+                 why);
+}
 
 // While the toolkit starts, its messages are held back: a display it cannot reach ends in one
 // clear line instead of a page of diagnostics and an abort.
-QList<QByteArray> held;
+QList<QString> held;
 
 void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtFatalMsg) {
-        const char* display = std::getenv("DISPLAY");
-        const QByteArray shown =
-            display ? QByteArray("is ") + display + ", unreachable" : QByteArray("is not set");
-        std::fprintf(stderr, kNoDisplay, shown.constData());
-        std::_Exit(1);
+    held.append(text);
+    if (type != QtFatalMsg) return;
+    bool unreachable = false;
+    for (const QString& m : held) unreachable = unreachable || m.contains("connect to display");
+    if (unreachable) {
+        const QByteArray display = qgetenv("DISPLAY");
+        noDisplay(("is " + display + ", unreachable").constData());
+    } else {
+        std::fprintf(stderr, "ridgemap: the window system could not be started: %s\n",
+                     text.section(u'\n', 0, 0).toLocal8Bit().constData());
     }
-    held.append(text.toLocal8Bit());
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -34,18 +41,16 @@ void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString
 int main(int argc, char* argv[]) {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, kNoDisplay, "is not set");
+        noDisplay("is not set");
         return 1;
     }
     const QtMessageHandler previous = qInstallMessageHandler(holdStartupMessage);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
-    for (const QByteArray& m : held) std::fprintf(stderr, "%s\n", m.constData());
+    for (const QString& m : held) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
     held.clear();
 
-    QApplication::setApplicationName(QStringLiteral("RIDGEMAP"));
-    QApplication::setDesktopFileName(QStringLiteral("ridgemap"));
-    ridgemap::ui::speakJapanese(app);
+    ridgemap::ui::prepareApplication(app);
     ridgemap::ui::Form1 window;
     window.show();
     return QApplication::exec();

@@ -7,13 +7,11 @@
 #include <QWindow>
 
 #include "ui/form1.hpp"
-#include "ui/japanese.hpp"
+#include "ui/application.hpp"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("RIDGEMAP"));
-    QApplication::setDesktopFileName(QStringLiteral("ridgemap"));
-    ridgemap::ui::speakJapanese(app);
+    ridgemap::ui::prepareApplication(app);
     ridgemap::ui::Form1 window;
     window.show();
     const QWindow* handle = window.windowHandle();

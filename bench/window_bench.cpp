@@ -17,7 +17,7 @@
 #include "bench/sample_file.hpp"
 #include "tests/ui/scripted_prompts.hpp"
 #include "ui/form1.hpp"
-#include "ui/japanese.hpp"
+#include "ui/application.hpp"
 
 namespace ridgemap::bench {
 namespace {
@@ -133,7 +133,7 @@ BENCHMARK(Compute)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    ridgemap::ui::speakJapanese(app);
+    ridgemap::ui::prepareApplication(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

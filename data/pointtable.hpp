@@ -25,18 +25,18 @@ struct SheetExtent {
 
 struct Entry {
     std::string name;
-    double latitude = 0;   // packed
-    double longitude = 0;  // packed
+    double latitude = 0;    // packed
+    double longitude = 0;   // packed
     std::string elevation;  // as the display field shows it
     double latitudeSeconds = 0;
     double longitudeSeconds = 0;
-    double plotX = 0;  // twips from the west edge
-    double plotY = 0;  // twips from the north edge
+    double plotX = 0;      // twips from the west edge
+    double plotY = 0;      // twips from the north edge
     bool onSheet = false;  // the last projection found the point inside the sheet
 };
 
 class PointTable {
-public:
+  public:
     // Empties every entry and its place; nothing is on the sheet after it.
     void reset();
     // Entry k for k in 1..3000; false (and nothing stored) for any other k. Storing does not
@@ -51,7 +51,7 @@ public:
 
     [[nodiscard]] const Entry& entry(long k) const;  // k in 1..3000
 
-private:
+  private:
     std::array<Entry, kTableSize + 1> entries_{};  // slot 0 is never used
     std::array<bool, kTableSize + 1> stored_{};    // filled since the last reset
 };

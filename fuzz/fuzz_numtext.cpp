@@ -1,6 +1,5 @@
 // The number-text rules and the packed-angle conversions on arbitrary text, checked against the
 // C library's own number reader and against each other.
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +35,6 @@ bool isDigit(char c) {
 std::pair<double, std::size_t> cRead(std::string_view chars) {
     const std::string s(chars);
     char* end = nullptr;
-    errno = 0;
     const double v = std::strtod(s.c_str(), &end);
     return {v, static_cast<std::size_t>(end - s.c_str())};
 }

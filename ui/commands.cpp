@@ -66,8 +66,8 @@ QString edgeLabel(const QString& cornerText, double spanSeconds, std::string_vie
 
 }  // namespace
 
-int Form1::say(const QString& text, int code, const QString& title) {
-    return prompts_->message(text, code, title);
+int Form1::say(const msg::Message& m) {
+    return prompts_->message(m.text, m.code, m.title);
 }
 
 std::optional<QString> Form1::askPath(int dialog, bool save) {
@@ -80,9 +80,9 @@ std::optional<QString> Form1::askPath(int dialog, bool save) {
     return path;
 }
 
-bool Form1::askOverwrite(const QString& path, const QString& title) {
+bool Form1::askOverwrite(const QString& path, const msg::Message& question) {
     if (!QFileInfo::exists(path)) return true;
-    return say(msg::kOverwrite, kCodeYesNoDefNo, title) == kAnswerYes;
+    return say(question) == kAnswerYes;
 }
 
 QLineEdit* Form1::recordField(int field) const {
@@ -108,14 +108,13 @@ void Form1::compute() {
         text1_[7]->setText(qs(at->latitude));
         text1_[8]->setText(qs(at->longitude));
     } else if (std::holds_alternative<core::MissingInput>(result)) {
-        say(msg::kMissingInput, kCodeOkWarning, msg::kTitleError);
+        say(msg::kMissingInput);
     } else {
-        say(msg::kCannotCompute, kCodeOkWarning, msg::kTitleError);
+        say(msg::kCannotCompute);
         text1_[2]->setFocus();
         return;
     }
-    text3_->setFocus();
-    text1_[6]->setFocus();
+    text1_[6]->setFocus();  // the user goes on with the point's name
 }
 
 void Form1::clearData() {
@@ -126,13 +125,13 @@ void Form1::clearData() {
 void Form1::registerPoint() {
     for (int i = 6; i <= 9; ++i) {
         if (text1_[static_cast<std::size_t>(i)]->text().isEmpty()) {
-            say(msg::kMissingInput, kCodeOkWarning, msg::kTitleError);
+            say(msg::kMissingInput);
             text1_[6]->setFocus();
             return;
         }
     }
     if (currentDataFile().isEmpty()) {
-        say(msg::kNoDataFile, kCodeOkWarning, msg::kTitleError);
+        say(msg::kNoDataFile);
         return;
     }
     const data::Record record{fileText(text1_[6]), fileText(text1_[7]),  fileText(text1_[8]),
@@ -142,7 +141,7 @@ void Form1::registerPoint() {
     if (const auto problem = data::layoutRecord(record).problem) {
         const int field = static_cast<int>(problem->field);
         using Kind = data::RecordProblem::Kind;
-        QString text;
+        msg::Message text;
         switch (problem->kind) {
             case Kind::BlankInName:
             case Kind::BlankInNumber:
@@ -156,15 +155,15 @@ void Form1::registerPoint() {
                 text = msg::notWritable(recordLabel(field));
                 break;
         }
-        say(text, kCodeOkWarning, msg::kTitleError);
+        say(text);
         recordField(field)->setFocus();
         return;
     }
 
-    if (say(msg::kConfirmRegister, kCodeYesNo, msg::kTitleRegister) == kAnswerYes) {
+    if (say(msg::kConfirmRegister) == kAnswerYes) {
         if (data::appendRecord(nativePath(currentDataFile()), record).status !=
             data::AppendStatus::Appended) {
-            say(msg::kCannotRegister, kCodeOkWarning, msg::kTitleError);
+            say(msg::kCannotRegister);
             return;
         }
     } else {
@@ -175,7 +174,7 @@ void Form1::registerPoint() {
     long k = 1;
     if (const auto count = core::strictNumber(utf8(label_[30]))) k = static_cast<long>(*count) + 1;
     if (k > data::kTableSize) {
-        say(msg::kTableFull, kCodeOkWarning, msg::kTitleMessage);
+        say(msg::kTableFull);
         return;
     }
     table_->store(k, record.name, core::strictNumber(record.latitude).value_or(0.0),
@@ -189,17 +188,16 @@ void Form1::registerPoint() {
 
 void Form1::showMap() {
     if (currentDataFile().isEmpty()) {
-        say(msg::kNoDataFile, kCodeOkWarning, msg::kTitleError);
+        say(msg::kNoDataFile);
         return;
     }
     const QString south = text3_->text();
     const QString west = text4_->text();
     if (!core::isNumeric(south.toStdString()) || !core::isNumeric(west.toStdString())) {
-        say(msg::kNoSheetCorner, kCodeOkWarning, msg::kTitleError);
+        say(msg::kNoSheetCorner);
         text3_->setFocus();
         return;
     }
-    canvas_->clear();
     table_->reset();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
@@ -210,7 +208,7 @@ void Form1::showMap() {
     label_[16]->setText(edgeLabel(south, core::latitudeSpanSeconds(s), core::kNorthLabelPattern));
     label_[17]->setText(qs(core::formatText(west.toStdString(), core::kLongitudePattern)));
     label_[18]->setText(edgeLabel(west, core::longitudeSpanSeconds(s), core::kLongitudePattern));
-    canvas_->drawGrid(west);
+    canvas_->drawGrid(west);  // clears the canvas first
 
     const data::SheetExtent extent = data::sheetExtent(south.toStdString(), west.toStdString(), s);
     const data::ReadReport report = data::readPoints(nativePath(currentDataFile()), *table_);
@@ -219,7 +217,7 @@ void Form1::showMap() {
     if (report.ok && report.count > data::kTableSize) failedAt = report.count;
     if (!report.ok || failedAt != 0) {
         QApplication::restoreOverrideCursor();
-        say(msg::cannotRead(failedAt), kCodeOk, msg::kTitleError);
+        say(msg::cannotRead(failedAt));
         return;
     }
     std::vector<QPointF> onSheet;
@@ -240,7 +238,7 @@ void Form1::identify(int button, double xTwips, double yTwips) {
     if (button == 2) {
         const auto k = table_->nearest(xTwips, yTwips);
         if (!k) {
-            say(msg::kRetry, kCodeOkWarning, msg::kTitleMessage);
+            say(msg::kRetry);
             return;
         }
         const data::Entry& e = table_->entry(*k);
@@ -255,27 +253,29 @@ void Form1::identify(int button, double xTwips, double yTwips) {
 void Form1::newDataFile() {
     const auto path = askPath(2, true);
     if (!path) {
-        say(msg::kCannotCreateData, kCodeOkWarning, msg::kTitleError);
+        say(msg::kCannotCreateData);
         return;
     }
-    // A name of neither kind would give a file without a header: none is made, nothing asked,
-    // and the current data file stays, so no later register writes into some other file.
+    // A name of neither kind would give a file without a header: none is made and nothing is
+    // asked. Only a file that was made becomes the current data file, so no later register
+    // writes into some other file after this command said it failed.
     if (data::fileKind(path->toStdString()) == data::FileKind::None) {
-        say(msg::kCannotCreateData, kCodeOkWarning, msg::kTitleError);
+        say(msg::kCannotCreateData);
         return;
     }
     // Replacing a file of points is asked first; No leaves everything as it was.
-    if (!askOverwrite(*path, msg::kTitleMessage)) return;
-    dialogNames_[2] = *path;
+    if (!askOverwrite(*path, msg::kOverwriteFile)) return;
     if (!data::createDataFile(nativePath(*path))) {
-        say(msg::kCannotCreateData, kCodeOkWarning, msg::kTitleError);
+        say(msg::kCannotCreateData);
+        return;
     }
+    dialogNames_[2] = *path;
 }
 
 void Form1::openDataFile() {
     const auto path = askPath(2, false);
     if (!path) {
-        say(msg::kCannotOpen, kCodeOk, msg::kTitleError);
+        say(msg::kCannotOpenData);
         return;
     }
     dialogNames_[2] = *path;
@@ -286,7 +286,7 @@ void Form1::openSettings() {
     const auto path = askPath(1, false);
     if (!path ||
         data::loadSettings(nativePath(*path), settings_) != data::LoadSettingsStatus::Loaded) {
-        say(msg::kCannotOpen, kCodeOkWarning, msg::kTitleError);
+        say(msg::kCannotOpenSettings);
         return;
     }
     const auto& slot = settings_.slot;
@@ -305,19 +305,19 @@ void Form1::openSettings() {
 void Form1::saveSettings() {
     const auto path = askPath(1, true);
     if (!path) {
-        say(msg::kCannotCreateSettings, kCodeOk, msg::kTitleError);
+        say(msg::kCannotCreateSettings);
         return;
     }
     const QLineEdit* required[] = {text2_,    text3_,    text4_,   text1_[2],
                                    text1_[3], text1_[4], text1_[5]};
     for (const QLineEdit* e : required) {
         if (e->text().isEmpty()) {
-            say(msg::kMissingInput, kCodeOkWarning, msg::kTitleError);
+            say(msg::kMissingInput);
             text2_->setFocus();
             return;
         }
     }
-    if (!askOverwrite(*path, msg::kTitleMessage)) return;
+    if (!askOverwrite(*path, msg::kOverwriteFile)) return;
     const data::SheetSettings s{scale(),
                                 fileText(text2_),
                                 fileText(text3_),
@@ -327,18 +327,18 @@ void Form1::saveSettings() {
                                 fileText(text1_[4]),
                                 fileText(text1_[5])};
     if (data::saveSettings(nativePath(*path), s) != data::SaveSettingsStatus::Saved) {
-        say(msg::kCannotCreateSettings, kCodeOk, msg::kTitleError);
+        say(msg::kCannotCreateSettings);
     }
 }
 
 void Form1::saveImage() {
     const auto path = askPath(3, true);
     if (!path) {
-        say(msg::kCannotSaveImage, kCodeOkWarning, msg::kTitleError);
+        say(msg::kCannotSaveImage);
         return;
     }
-    if (!askOverwrite(*path, msg::kTitleMenu)) return;
-    if (!canvas_->saveBitmap(*path)) say(msg::kCannotSaveImage, kCodeOkWarning, msg::kTitleError);
+    if (!askOverwrite(*path, msg::kOverwriteImage)) return;
+    if (!canvas_->saveBitmap(*path)) say(msg::kCannotSaveImage);
 }
 
 void Form1::clearImage() {

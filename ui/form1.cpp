@@ -316,11 +316,13 @@ void Form1::setTabOrder() {
 void Form1::wireFields() {
     // A single-line box keeps what comes before the first line break of a paste, as single-line
     // boxes on Windows do; a line break would otherwise end up inside a file's line.
+    // Every box also takes part in the Enter chain.
     for (QLineEdit* e : findChildren<QLineEdit*>()) {
         connect(e, &QLineEdit::textChanged, this, [e](const QString& text) {
             const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
             if (end >= 0) e->setText(text.left(end));
         });
+        e->installEventFilter(this);
     }
     const auto filtered = {text3_,     text4_,     text1_[2], text1_[3], text1_[4],
                            text1_[5],  text1_[7],  text1_[8], text1_[9], text1_[13],
@@ -328,7 +330,6 @@ void Form1::wireFields() {
     for (QLineEdit* e : filtered) {
         connect(e, &QLineEdit::textChanged, this, [this, e] { filter(e); });
     }
-    for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
 }
 
 void Form1::initialState() {

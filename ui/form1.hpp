@@ -15,13 +15,13 @@
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QPushButton;
-class QGroupBox;
-class QAction;
 
 namespace ridgemap::ui {
 
 class SheetCanvas;
+namespace msg {
+struct Message;
+}
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -66,8 +66,8 @@ class Form1 : public QMainWindow {
     [[nodiscard]] QLineEdit* recordField(int field) const;
     [[nodiscard]] QString recordLabel(int field) const;
     [[nodiscard]] std::optional<QString> askPath(int dialog, bool save);
-    bool askOverwrite(const QString& path, const QString& title);
-    int say(const QString& text, int code, const QString& title);
+    bool askOverwrite(const QString& path, const msg::Message& question);
+    int say(const msg::Message& message);
 
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<data::PointTable> table_;

@@ -10,12 +10,13 @@ int QtPrompts::message(const QString& text, int code, const QString& title) {
     QMessageBox box(parent_);
     box.setWindowTitle(title);
     box.setText(text);
-    const int buttons = code & 0xF;
-    const int icon = code & 0x70;
-    box.setIcon(icon == 48 ? QMessageBox::Warning : QMessageBox::NoIcon);
-    if (buttons == kCodeYesNo) {
+    // A code is a button set (low four bits), an icon (bits 4-6) and a default button (bit 8).
+    const bool exclamation = (code & 0x70) == kCodeOkWarning;
+    box.setIcon(exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
+    if ((code & 0xF) == kCodeYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton((code & 0x100) ? QMessageBox::No : QMessageBox::Yes);
+        const bool secondIsDefault = (code & 0x100) != 0;
+        box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);

@@ -140,6 +140,7 @@ TEST_F(BadInput, SavesThatCannotBeMadeLeaveEverythingWhole) {
         ASSERT_FALSE(prompts->messages.empty());
         EXPECT_EQ(prompts->messages.back(), c.message);
         EXPECT_EQ(readBytes(plain), "keep");
+        EXPECT_TRUE(window->currentDataFile().isEmpty());  // a file not made is not current
     }
     EXPECT_EQ(QDir(path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});
     EXPECT_TRUE(QDir(folder).isEmpty());

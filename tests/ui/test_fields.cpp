@@ -97,18 +97,22 @@ TEST_F(WindowTest, EnterWalksTheChain) {
 }
 
 TEST_F(WindowTest, APasteKeepsItsFirstLineOnly) {
-    const std::pair<const char*, const char*> pastes[] = {
-        {"白山\n", "白山"}, {"剣ヶ峰\r\n次の行", "剣ヶ峰"}, {"35.45\n12", "35.45"}, {"\nx", ""}};
-    for (const char* name : {"Text2", "Text1(6)", "Text3", "Text1(17)"}) {
-        for (auto [pasted, kept] : pastes) {
-            QLineEdit* e = field(name);
-            e->clear();
-            QApplication::clipboard()->setText(QString::fromUtf8(pasted));
-            e->paste();
-            const bool numeric = QString(name) == "Text3";
-            const QString expected = QString::fromUtf8(kept);
-            EXPECT_EQ(e->text(), numeric && expected != "35.45" ? "" : expected) << name;
-        }
+    const struct {
+        const char* field;
+        const char* pasted;
+        const char* kept;
+    } pastes[] = {
+        {"Text2", "白山\n", "白山"}, {"Text1(6)", "剣ヶ峰\r\n次の行", "剣ヶ峰"},
+        {"Text1(17)", "\nx", ""},    {"Text3", "35.45\n12", "35.45"},
+        {"Text3", "白山\n", ""},  // the first line is no number either
+        {"Text1(12)", "a\rb", "a"},
+    };
+    for (const auto& p : pastes) {
+        QLineEdit* e = field(p.field);
+        e->clear();
+        QApplication::clipboard()->setText(QString::fromUtf8(p.pasted));
+        e->paste();
+        EXPECT_EQ(e->text(), QString::fromUtf8(p.kept)) << p.field << " " << p.pasted;
     }
 }
 

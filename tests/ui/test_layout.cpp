@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "tests/ui/window_fixture.hpp"
-#include "ui/japanese.hpp"
+#include "ui/application.hpp"
 
 namespace ridgemap::test {
 namespace {
@@ -160,7 +160,7 @@ TEST_F(WindowTest, ExitEndsTheWindow) {
 
 // The real message boxes: icon, buttons, default button and answers for each code.
 TEST(RealPrompts, MessageBoxesFollowTheirCode) {
-    ui::speakJapanese(*qApp);
+    ui::prepareApplication(*qApp);
     const struct {
         int code;
         QMessageBox::Icon icon;
@@ -184,7 +184,10 @@ TEST(RealPrompts, MessageBoxesFollowTheirCode) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
+            if (!box) {  // close whatever is there, so a failure cannot hang the test
+                if (QWidget* w = QApplication::activeModalWidget()) w->close();
+                return;
+            }
             seen = true;
             EXPECT_EQ(box->windowTitle(), "タイトル");
             EXPECT_EQ(box->text(), "本文");

@@ -1,4 +1,4 @@
-#include "ui/japanese.hpp"
+#include "ui/application.hpp"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -7,7 +7,9 @@
 
 namespace ridgemap::ui {
 
-void speakJapanese(QApplication& app) {
+void prepareApplication(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("RIDGEMAP"));
+    QApplication::setDesktopFileName(QStringLiteral("ridgemap"));
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* qtbase = new QTranslator(&app);
     if (qtbase->load(QStringLiteral("qtbase_ja"),
