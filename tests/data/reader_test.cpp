@@ -50,10 +50,8 @@ TEST_P(ReadPoints, FollowsTheLineRules) {
     const ReadReport r = readPoints(path, table);
     EXPECT_EQ(r.ok, c.report.ok);
     EXPECT_EQ(r.failedLine, c.report.failedLine);
-    if (c.report.ok) {
-        EXPECT_EQ(r.linesRead, c.report.linesRead);
-        EXPECT_EQ(r.count, c.report.count);
-    }
+    EXPECT_EQ(r.linesRead, c.report.linesRead);
+    EXPECT_EQ(r.count, c.report.count);
     for (const Expected& e : c.entries) {
         SCOPED_TRACE(e.k);
         EXPECT_EQ(table.entry(e.k).name, e.name);
