@@ -163,7 +163,7 @@ AppendResult appendRecord(const std::string& path, const Record& record) {
 
 ReadReport readPoints(const std::string& path, PointTable& table) {
     const auto bytes = detail::readWholeFile(path);
-    if (!bytes) return ReadReport{};
+    if (!bytes) return ReadReport{.why = ReadFailure::CannotOpen};
     return readPointsFromBytes(*bytes, table);
 }
 
@@ -183,6 +183,7 @@ ReadReport readPointsFromBytes(std::string_view bytes, PointTable& table) {
         if (!point) {
             report.failedLine = k;
             report.linesRead = k - 1;
+            report.why = k <= kTableSize ? ReadFailure::TooFewBlanks : ReadFailure::PastTable;
             return report;
         }
         table.store(k, std::string(point->name), core::val(point->latitude),

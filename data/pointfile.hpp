@@ -73,11 +73,19 @@ struct AppendResult {
 [[nodiscard]] AppendResult appendRecord(const std::string& path, const Record& record);
 
 // What reading a data file into the table reports.
+enum class ReadFailure {
+    None,
+    CannotOpen,    // missing, a folder, unreadable or larger than any data file
+    TooFewBlanks,  // a record line without the blanks after its name, latitude and longitude
+    PastTable,     // a record line past entry 3000
+};
+
 struct ReadReport {
     bool ok = false;
     long failedLine = 0;  // when !ok: the failing line's number, 0 when the file cannot be opened
     long linesRead = 0;
     long count = 0;  // linesRead + 1, or 0 for an empty file
+    ReadFailure why = ReadFailure::None;
 };
 
 // Reads every line of the file; line k fills entry k of the table (the table is not reset

@@ -32,7 +32,7 @@ ReadReport ok(long lines) {
     return {true, 0, lines, lines == 0 ? 0 : lines + 1};
 }
 ReadReport failsAt(long line) {
-    return {false, line, line - 1, 0};
+    return {false, line, line - 1, 0, ReadFailure::TooFewBlanks};
 }
 
 void PrintTo(const ReadCase& c, std::ostream* os) {
@@ -50,6 +50,7 @@ TEST_P(ReadPoints, FollowsTheLineRules) {
     const ReadReport r = readPoints(path, table);
     EXPECT_EQ(r.ok, c.report.ok);
     EXPECT_EQ(r.failedLine, c.report.failedLine);
+    EXPECT_EQ(r.why, c.report.why);
     EXPECT_EQ(r.linesRead, c.report.linesRead);
     EXPECT_EQ(r.count, c.report.count);
     for (const Expected& e : c.entries) {
@@ -149,6 +150,7 @@ TEST(ReadPointsLimit, RecordPastEntry3000Fails) {
     const ReadReport r = readPoints(dir.path("a.mnd"), table);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.failedLine, 3001);
+    EXPECT_EQ(r.why, ReadFailure::PastTable);
     EXPECT_EQ(table.entry(3000).name, "P3000 ");
 }
 
@@ -169,6 +171,7 @@ TEST(ReadPoints, FileThatCannotBeOpenedFailsAtLine0) {
         const ReadReport r = readPoints(path, table);
         EXPECT_FALSE(r.ok) << path;
         EXPECT_EQ(r.failedLine, 0) << path;
+        EXPECT_EQ(r.why, ReadFailure::CannotOpen) << path;
     }
 }
 
