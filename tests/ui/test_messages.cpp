@@ -198,34 +198,29 @@ TEST_F(Messages, NewDataFileOfEachKind) {
 
 TEST_F(Messages, OverwriteNoLeavesEveryFileAsItWas) {
     const QString data = dataFile("MeshSize=-1\r\nA 35.4730 136.4115 1 \r\n");
-    const QString other = path("OTHER.MND");
-    writeBytes(other, "keep me");
-    prompts->paths.push_back(other);
-    prompts->answers.push_back(ui::kAnswerNo);
-    menu("MNUDS");
-    EXPECT_EQ(last(), (ShownMessage{"同名のファイルが存在します。ファイルを上書しますか？", 260,
-                                    "メッセージ"}));
-    EXPECT_EQ(readBytes(other), "keep me");
-    EXPECT_EQ(window->currentDataFile(), data);
-
     sheet();
     field("Text2")->setText("白山");
-    const QString cfg = path("a.CFG");
-    writeBytes(cfg, "keep me");
-    prompts->paths.push_back(cfg);
-    prompts->answers.push_back(ui::kAnswerNo);
-    menu("MNUJS");
-    EXPECT_EQ(last().title, "メッセージ");
-    EXPECT_EQ(readBytes(cfg), "keep me");
-
-    const QString bmp = path("a.BMP");
-    writeBytes(bmp, "keep me");
-    prompts->paths.push_back(bmp);
-    prompts->answers.push_back(ui::kAnswerNo);
-    menu("MNUGS");
-    EXPECT_EQ(last(), (ShownMessage{"同名のファイルが存在します。ファイルを上書しますか？", 260,
-                                    "メニュー"}));
-    EXPECT_EQ(readBytes(bmp), "keep me");
+    const struct {
+        const char* action;
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"MNUDS", "OTHER.MND", "メッセージ"},
+        {"MNUJS", "a.CFG", "メッセージ"},
+        {"MNUGS", "a.BMP", "メニュー"},
+    };
+    for (const auto& c : cases) {
+        const QString f = path(c.name);
+        writeBytes(f, "keep me");
+        prompts->paths.push_back(f);
+        prompts->answers.push_back(ui::kAnswerNo);
+        menu(c.action);
+        EXPECT_EQ(last(), (ShownMessage{"同名のファイルが存在します。ファイルを上書しますか？", 260,
+                                        c.title}))
+            << c.action;
+        EXPECT_EQ(readBytes(f), "keep me") << c.action;
+    }
+    EXPECT_EQ(window->currentDataFile(), data);
 }
 
 TEST_F(Messages, RegisterRefusesARecordThatWouldNotReadBack) {
