@@ -1,0 +1,88 @@
+#include "data/error.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+namespace ridgemap::data {
+namespace {
+
+const char* text(ErrorKind kind) {
+    switch (kind) {
+        case ErrorKind::CannotOpen:
+            return "ファイルを開けません";
+        case ErrorKind::NotFound:
+            return "ファイルが見つかりません";
+        case ErrorKind::Permission:
+            return "ファイルへのアクセスが許可されていません";
+        case ErrorKind::IsFolder:
+            return "ファイルではなくフォルダーです";
+        case ErrorKind::NotAFile:
+            return "通常のファイルではありません";
+        case ErrorKind::TooLarge:
+            return "ファイルが大きすぎます";
+        case ErrorKind::UnreadableLine:
+            return "読めない行です";
+        case ErrorKind::PastTable:
+            return "地形図に表示出来る3000点を超えています";
+        case ErrorKind::TooManyLines:
+            return "行が多すぎます";
+        case ErrorKind::NotANumber:
+            return "数値ではありません";
+        case ErrorKind::NotEncodable:
+            return "ファイルに書けない文字があります";
+        case ErrorKind::NotADataFile:
+            return "みねあるき形式（.MND, .DAT）のファイル名ではありません";
+        case ErrorKind::BadFormat:
+            return "ファイルの形式が正しくありません";
+        case ErrorKind::DiskFull:
+            return "ディスクの空きがありません";
+        case ErrorKind::WriteFailed:
+            return "書き込みに失敗しました";
+        case ErrorKind::Changed:
+            return "読み込んだ後にファイルが変更されています";
+    }
+    return "ファイルを開けません";
+}
+
+}  // namespace
+
+std::string Error::description() const {
+    std::string out;
+    if (line > 0) out += std::to_string(line) + "行目: ";
+    out += text(kind);
+    if (!detail.empty()) out += "（" + detail + "）";
+    if (errnum != 0) {
+        // The symbolic name is the same in every locale and is what a search finds.
+        const char* name = ::strerrorname_np(errnum);
+        out += " (";
+        out += name != nullptr ? name : "errno " + std::to_string(errnum);
+        out += ")";
+    }
+    return out;
+}
+
+ErrorKind kindOfErrno(int errnum, ErrorKind fallback) {
+    switch (errnum) {
+        case ENOENT:
+        case ENOTDIR:
+            return ErrorKind::NotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return ErrorKind::Permission;
+        case EISDIR:
+            return ErrorKind::IsFolder;
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+            return ErrorKind::DiskFull;
+        default:
+            return fallback;
+    }
+}
+
+Error systemError(int errnum, ErrorKind fallback) {
+    return Error{kindOfErrno(errnum, fallback), 0, errnum, {}};
+}
+
+}  // namespace ridgemap::data
