@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace ridgemap::data {
 namespace {
@@ -12,6 +13,10 @@ namespace {
 class Converter {
   public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    // Back to the initial state, so one converter serves every call on its thread.
+    void reset() const {
+        if (ok()) iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
     ~Converter() {
         if (ok()) iconv_close(cd_);
     }
@@ -62,12 +67,32 @@ std::size_t invalidLength(std::string_view in) {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
+// Opening a converter costs more than converting a record: one per direction and thread, kept.
+const Converter& encoder() {
+    thread_local const Converter cd("CP932", "UTF-8");
+    cd.reset();
+    return cd;
+}
+const Converter& decoder() {
+    thread_local const Converter cd("UTF-8", "CP932");
+    cd.reset();
+    return cd;
+}
+
+bool ascii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> encodeCp932(std::string_view utf8) {
+    if (ascii(utf8)) return std::string(utf8);  // the code page's first half is ASCII
     std::string out;
     {
-        Converter cd("CP932", "UTF-8");
+        const Converter& cd = encoder();
         if (!cd.ok()) return std::nullopt;
         out.resize(utf8.size());  // a character never takes more bytes in CP932 than in UTF-8
         std::size_t used = 0;
@@ -82,10 +107,11 @@ std::optional<std::string> encodeCp932(std::string_view utf8) {
 }
 
 std::string decodeCp932(std::string_view bytes) {
+    if (ascii(bytes)) return std::string(bytes);
     // Every byte becomes at most three UTF-8 bytes, a replacement included.
     std::string out(bytes.size() * 3 + 3, '\0');
     std::size_t used = 0;
-    Converter cd("UTF-8", "CP932");
+    const Converter& cd = decoder();
     std::string_view in = bytes;
     while (!in.empty()) {
         if (cd.ok()) {
@@ -102,6 +128,28 @@ std::string decodeCp932(std::string_view bytes) {
         in.remove_prefix(invalidLength(in));
     }
     out.resize(used);
+    return out;
+}
+
+std::string foldJisForms(std::string_view utf8) {
+    // UTF-8 of each JIS form and of the code page's form it becomes.
+    static constexpr std::pair<std::string_view, std::string_view> kForms[] = {
+        {"\u301C", "\uFF5E"},  // 〜 -> ～
+        {"\u2016", "\u2225"},  // ‖ -> ∥
+        {"\u2212", "\uFF0D"},  // − -> －
+        {"\u00A2", "\uFFE0"},  // ¢ -> ￠
+        {"\u00A3", "\uFFE1"},  // £ -> ￡
+        {"\u00AC", "\uFFE2"},  // ¬ -> ￢
+        {"\u2014", "\u2015"},  // — -> ―
+    };
+    std::string out(utf8);
+    if (ascii(utf8)) return out;
+    for (const auto& [typed, stored] : kForms) {
+        for (std::size_t at = out.find(typed); at != std::string::npos;
+             at = out.find(typed, at + stored.size())) {
+            out.replace(at, typed.size(), stored);
+        }
+    }
     return out;
 }
 

@@ -15,4 +15,10 @@ namespace ridgemap::data {
 // damaged file still reads.
 [[nodiscard]] std::string decodeCp932(std::string_view bytes);
 
+// Input methods on Linux type some characters of the code page in their JIS forms (〜 U+301C,
+// − U+2212, ‖, —, ¢, £, ¬), which the Windows code page holds under other code points: written as
+// typed they would read back as something else. This gives the forms the file gives back
+// (～ U+FF5E, －, ∥, ―, ￠, ￡, ￢); everything else is left as it is.
+[[nodiscard]] std::string foldJisForms(std::string_view utf8);
+
 }  // namespace ridgemap::data

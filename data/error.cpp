@@ -82,7 +82,7 @@ ErrorKind kindOfErrno(int errnum, ErrorKind fallback) {
 }
 
 Error systemError(int errnum, ErrorKind fallback) {
-    return Error{kindOfErrno(errnum, fallback), 0, errnum, {}};
+    return Error(kindOfErrno(errnum, fallback), 0, errnum);
 }
 
 }  // namespace ridgemap::data

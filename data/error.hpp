@@ -29,6 +29,10 @@ enum class ErrorKind {
 };
 
 struct Error {
+    Error() = default;
+    explicit Error(ErrorKind kind, long line = 0, int errnum = 0, std::string detail = {})
+        : kind(kind), line(line), errnum(errnum), detail(std::move(detail)) {}
+
     ErrorKind kind = ErrorKind::CannotOpen;
     long line = 0;       // 1-based line (or item) where one applies, else 0
     int errnum = 0;      // errno where the system said why, else 0

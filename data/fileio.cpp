@@ -35,14 +35,20 @@ class Fd {
     int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
+// 0, or the errno of the write that failed (ENOSPC for a write that wrote nothing).
+int writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
+}
+
+Error writeError(int errnum) {
+    return systemError(errnum, ErrorKind::WriteFailed);
 }
 
 // The file a path names, following a symbolic link so that the link itself survives a save.
@@ -66,15 +72,17 @@ void bestEffort(int result) {
 
 }  // namespace
 
-std::optional<std::string> readWholeFile(const std::string& path) {
+Result<std::string> readWholeFile(const std::string& path, std::size_t maxBytes) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.ok()) return std::nullopt;
+    if (!fd.ok()) return systemError(errno, ErrorKind::CannotOpen);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0) return systemError(errno, ErrorKind::CannotOpen);
+    if (S_ISDIR(st.st_mode)) return Error{ErrorKind::IsFolder};
+    const Error tooLarge{ErrorKind::TooLarge};
     std::string out;
     if (st.st_size > 0) {
         const auto size = static_cast<std::size_t>(st.st_size);
-        if (size > kMaxFileBytes) return std::nullopt;
+        if (size > maxBytes) return tooLarge;
         out.reserve(size + 65536);  // room for the read that finds the end
     }
     // The size is only a hint: devices and pipes report 0, and a file may grow while read.
@@ -83,25 +91,26 @@ std::optional<std::string> readWholeFile(const std::string& path) {
         if (out.size() - used < 65536) out.resize(used + 65536);
         const ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
+        if (n < 0) return systemError(errno, ErrorKind::CannotOpen);
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
-        if (used > kMaxFileBytes) return std::nullopt;
+        if (used > maxBytes) return tooLarge;
     }
     out.resize(used);
     return out;
 }
 
-bool replaceFile(const std::string& path, std::string_view bytes) {
+Status replaceFile(const std::string& path, std::string_view bytes) {
     const std::string target = resolved(path);
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty()) return false;
+    if (base.empty()) return Error{ErrorKind::IsFolder};
 
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return false;
+    if (exists && S_ISDIR(st.st_mode)) return Error{ErrorKind::IsFolder};
+    if (exists && !S_ISREG(st.st_mode)) return Error{ErrorKind::NotAFile};
 
     std::string temp;
     int raw = -1;
@@ -110,21 +119,22 @@ bool replaceFile(const std::string& path, std::string_view bytes) {
         temp = dir + (slash == std::string::npos ? "/." : ".") + base.substr(0, 200) + "." +
                std::to_string(::getpid()) + "-" + std::to_string(tempCounter++) + ".tmp";
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) return false;
+        if (raw < 0 && errno != EEXIST) return writeError(errno);
     }
-    if (raw < 0) return false;
+    if (raw < 0) return writeError(EEXIST);
     Fd fd(raw);
-    bool ok = writeAll(fd.get(), bytes);
+    int failed = writeAll(fd.get(), bytes);
     // A replaced file keeps its permissions; a new one gets the usual ones under the umask.
-    if (ok && exists) ok = ::fchmod(fd.get(), st.st_mode & 0777) == 0;
-    if (ok) ok = ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (failed == 0 && exists && ::fchmod(fd.get(), st.st_mode & 0777) != 0) failed = errno;
+    if (failed == 0 && ::fsync(fd.get()) != 0) failed = errno;
+    if (!fd.close() && failed == 0) failed = errno;
+    if (failed == 0 && ::rename(temp.c_str(), target.c_str()) != 0) failed = errno;
+    if (failed == 0) return {};
+    ::unlink(temp.c_str());
+    return writeError(failed);
 }
 
-bool appendToFile(const std::string& path, std::string_view bytes, std::string_view lineEnd) {
+Status appendToFile(const std::string& path, std::string_view bytes, std::string_view lineEnd) {
     // Create exclusively first, so a failure knows whether the file was ours to remove.
     bool created = true;
     int raw = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -135,7 +145,7 @@ bool appendToFile(const std::string& path, std::string_view bytes, std::string_v
         if (raw < 0 && errno == EACCES) raw = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     }
     Fd fd(raw);
-    if (!fd.ok()) return false;
+    if (!fd.ok()) return systemError(errno, ErrorKind::CannotOpen);
 
     struct stat st {};
     const bool regular = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
@@ -150,15 +160,16 @@ bool appendToFile(const std::string& path, std::string_view bytes, std::string_v
     }
     out.append(bytes);
 
-    bool ok = writeAll(fd.get(), out);
-    if (!ok && regular) bestEffort(::ftruncate(fd.get(), oldSize));
+    int failed = writeAll(fd.get(), out);
+    if (failed != 0 && regular) bestEffort(::ftruncate(fd.get(), oldSize));
     // A failed close may have lost what the write reported as done.
-    if (!fd.close() && ok) {
-        ok = false;
+    if (!fd.close() && failed == 0) {
+        failed = errno;
         if (regular) bestEffort(::truncate(path.c_str(), oldSize));
     }
-    if (!ok && created && regular) ::unlink(path.c_str());
-    return ok;
+    if (failed == 0) return {};
+    if (created && regular) ::unlink(path.c_str());
+    return writeError(failed);
 }
 
 bool nextLine(std::string_view& text, std::string_view& line) {

@@ -1,27 +1,30 @@
 #pragma once
 // File access shared by the point and settings files; internal to this library.
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "data/error.hpp"
 
 namespace ridgemap::data::detail {
 
 // Files are read whole; anything larger than this cannot be a data or settings file.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
-// The whole file, or nullopt when it cannot be opened or read (or is a folder or too large).
-[[nodiscard]] std::optional<std::string> readWholeFile(const std::string& path);
+// The whole file, or why it cannot be had: it cannot be opened or read, is a folder, or is
+// larger than kMaxFileBytes.
+[[nodiscard]] Result<std::string> readWholeFile(const std::string& path,
+                                                std::size_t maxBytes = kMaxFileBytes);
 
 // Writes bytes to a temporary file in the target's folder and renames it over the target, so
 // the target holds either its old bytes or the new ones. No temporary file is left behind.
-[[nodiscard]] bool replaceFile(const std::string& path, std::string_view bytes);
+[[nodiscard]] Status replaceFile(const std::string& path, std::string_view bytes);
 
 // Appends bytes in one checked write, creating a missing file. When the write fails the file
 // is cut back to its old length (a file created for it is removed). When the file does not
 // end in a line end, lineEnd is written first so the bytes start a line of their own.
-[[nodiscard]] bool appendToFile(const std::string& path, std::string_view bytes,
-                                std::string_view lineEnd);
+[[nodiscard]] Status appendToFile(const std::string& path, std::string_view bytes,
+                                  std::string_view lineEnd);
 
 // Cuts the next line off text: CR LF, LF and a lone CR each end a line, and a last line
 // without a line end still counts. False when text is used up.

@@ -4,6 +4,7 @@
 
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
+#include "data/document.hpp"
 #include "data/fileio.hpp"
 
 namespace ridgemap::data {
@@ -58,42 +59,6 @@ bool blankInside(std::string_view text) {
     return text.substr(first, last - first + 1).find(' ') != std::string_view::npos;
 }
 
-void skipBlanks(std::string_view& s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    s.remove_prefix(first == std::string_view::npos ? s.size() : first);
-}
-
-// Cuts the text up to and including the first blank off s; nullopt when s holds no blank.
-std::optional<std::string_view> takeToken(std::string_view& s) {
-    const std::size_t blank = s.find(' ');
-    if (blank == std::string_view::npos) return std::nullopt;
-    const std::string_view token = s.substr(0, blank + 1);
-    s.remove_prefix(blank);
-    return token;
-}
-
-struct Point {
-    std::string_view name, latitude, longitude, elevation;
-};
-
-std::optional<Point> splitRecord(std::string_view line) {
-    Point p;
-    const auto name = takeToken(line);
-    if (!name) return std::nullopt;
-    p.name = *name;
-    skipBlanks(line);
-    const auto latitude = takeToken(line);
-    if (!latitude) return std::nullopt;
-    p.latitude = *latitude;
-    skipBlanks(line);
-    const auto longitude = takeToken(line);
-    if (!longitude) return std::nullopt;
-    p.longitude = *longitude;
-    skipBlanks(line);
-    p.elevation = takeToken(line).value_or(std::string_view{});
-    return p;
-}
-
 }  // namespace
 
 FileKind fileKind(std::string_view path) {
@@ -115,9 +80,9 @@ std::string_view headerLine(FileKind kind) {
     return {};
 }
 
-bool createDataFile(const std::string& path) {
+Status createDataFile(const std::string& path) {
     const FileKind kind = fileKind(path);
-    if (kind == FileKind::None) return false;  // a file without its header is no data file
+    if (kind == FileKind::None) return Error{ErrorKind::NotADataFile};
     std::string bytes(headerLine(kind));
     bytes += kLineEnd;
     return detail::replaceFile(path, bytes);
@@ -154,44 +119,45 @@ Layout layoutRecord(const Record& record) {
 
 AppendResult appendRecord(const std::string& path, const Record& record) {
     const Layout layout = layoutRecord(record);
-    if (layout.problem) return {AppendStatus::Refused, layout.problem};
-    if (!detail::appendToFile(path, layout.bytes, kLineEnd)) {
-        return {AppendStatus::WriteFailed, std::nullopt};
+    if (layout.problem) return {AppendStatus::Refused, layout.problem, std::nullopt};
+    if (const Status s = detail::appendToFile(path, layout.bytes, kLineEnd); !s) {
+        return {AppendStatus::WriteFailed, std::nullopt, s.error()};
     }
-    return {AppendStatus::Appended, std::nullopt};
+    return {AppendStatus::Appended, std::nullopt, std::nullopt};
 }
 
 ReadReport readPoints(const std::string& path, PointTable& table) {
-    const auto bytes = detail::readWholeFile(path);
-    if (!bytes) return ReadReport{.why = ReadFailure::CannotOpen};
-    return readPointsFromBytes(*bytes, table);
+    auto bytes = detail::readWholeFile(path);
+    if (!bytes) return ReadReport{.error = bytes.error()};
+    return storePoints(PointDocument(std::move(bytes).value()), table);
 }
 
 ReadReport readPointsFromBytes(std::string_view bytes, PointTable& table) {
+    return storePoints(PointDocument(std::string(bytes)), table);
+}
+
+ReadReport storePoints(const PointDocument& document, PointTable& table) {
     ReadReport report;
-    // Decoded in one go with one converter. Decoding keeps every ASCII byte that is not part of
-    // a double-byte character, so lines, blanks and "-1" are where they were in the bytes.
-    const std::string text = decodeCp932(bytes);
-    std::string_view rest = text;
-    std::string_view line;
-    long k = 0;
-    while (detail::nextLine(rest, line)) {
-        ++k;
-        if (!line.empty() && (line.front() == ';' || line.front() == '[')) continue;
-        if (line.find("-1") != std::string_view::npos) continue;
-        const auto point = k <= kTableSize ? splitRecord(line) : std::nullopt;
-        if (!point) {
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        const long k = static_cast<long>(i) + 1;
+        const LineKind kind = document.line(i).kind;
+        if (kind != LineKind::Record && kind != LineKind::Unreadable) continue;
+        if (kind == LineKind::Unreadable || k > kTableSize) {
             report.failedLine = k;
             report.linesRead = k - 1;
-            report.why = k <= kTableSize ? ReadFailure::TooFewBlanks : ReadFailure::PastTable;
+            report.error = k > kTableSize
+                               ? Error{ErrorKind::PastTable, k}
+                               : Error{ErrorKind::UnreadableLine, k, 0, "空白が足りません"};
             return report;
         }
-        table.store(k, std::string(point->name), core::val(point->latitude),
-                    core::val(point->longitude), core::plainNumber(core::val(point->elevation)));
+        const RecordTokens t = document.tokens(i);
+        table.store(k, decodeCp932(t.name), core::val(t.latitude), core::val(t.longitude),
+                    core::plainNumber(core::val(t.elevation)));
     }
+    const auto lines = static_cast<long>(document.size());
     report.ok = true;
-    report.linesRead = k;
-    report.count = k == 0 ? 0 : k + 1;
+    report.linesRead = lines;
+    report.count = lines == 0 ? 0 : lines + 1;
     return report;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/error.hpp"
 #include "data/pointtable.hpp"
 
 namespace ridgemap::data {
@@ -26,9 +27,9 @@ enum class FileKind { Mnd, Dat, None };
 [[nodiscard]] std::string_view headerLine(FileKind kind);
 
 // Creates the file, or replaces an existing one, holding its kind's header line and CR LF.
-// The old file is replaced whole or not at all. A path of neither kind is refused: nothing is
-// written, since a file without its header is no data file.
-[[nodiscard]] bool createDataFile(const std::string& path);
+// The old file is replaced whole or not at all. A path of neither kind is refused
+// (NotADataFile): nothing is written, since a file without its header is no data file.
+[[nodiscard]] Status createDataFile(const std::string& path);
 
 // One record as the user typed it (UTF-8).
 struct Record {
@@ -66,26 +67,23 @@ enum class AppendStatus { Appended, Refused, WriteFailed };
 struct AppendResult {
     AppendStatus status;
     std::optional<RecordProblem> problem;  // when Refused
+    std::optional<Error> error;            // when WriteFailed
 };
 
 // Appends one record to the file (a missing file is created, without a header). One checked
 // write: when it fails the file is cut back to its old length. Nothing is written when refused.
 [[nodiscard]] AppendResult appendRecord(const std::string& path, const Record& record);
 
-// What reading a data file into the table reports.
-enum class ReadFailure {
-    None,
-    CannotOpen,    // missing, a folder, unreadable or larger than any data file
-    TooFewBlanks,  // a record line without the blanks after its name, latitude and longitude
-    PastTable,     // a record line past entry 3000
-};
+class PointDocument;
 
+// What reading a data file into the table reports.
 struct ReadReport {
     bool ok = false;
     long failedLine = 0;  // when !ok: the failing line's number, 0 when the file cannot be opened
     long linesRead = 0;
-    long count = 0;  // linesRead + 1, or 0 for an empty file
-    ReadFailure why = ReadFailure::None;
+    long count = 0;               // linesRead + 1, or 0 for an empty file
+    std::optional<Error> error;  // when !ok: why (UnreadableLine or PastTable with its line, or
+                                 // why the file could not be read)
 };
 
 // Reads every line of the file; line k fills entry k of the table (the table is not reset
@@ -97,5 +95,7 @@ struct ReadReport {
 [[nodiscard]] ReadReport readPoints(const std::string& path, PointTable& table);
 // The same for the bytes of a file already in memory.
 [[nodiscard]] ReadReport readPointsFromBytes(std::string_view bytes, PointTable& table);
+// The same for a document already read: the table's part of reading a data file.
+[[nodiscard]] ReadReport storePoints(const PointDocument& document, PointTable& table);
 
 }  // namespace ridgemap::data

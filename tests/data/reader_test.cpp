@@ -1,7 +1,9 @@
 // Reading a data file back into the point table, line by line.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,10 +31,10 @@ struct ReadCase {
 };
 
 ReadReport ok(long lines) {
-    return {true, 0, lines, lines == 0 ? 0 : lines + 1};
+    return {true, 0, lines, lines == 0 ? 0 : lines + 1, std::nullopt};
 }
 ReadReport failsAt(long line) {
-    return {false, line, line - 1, 0, ReadFailure::TooFewBlanks};
+    return {false, line, line - 1, 0, Error(ErrorKind::UnreadableLine, line, 0, "空白が足りません")};
 }
 
 void PrintTo(const ReadCase& c, std::ostream* os) {
@@ -50,7 +52,7 @@ TEST_P(ReadPoints, FollowsTheLineRules) {
     const ReadReport r = readPoints(path, table);
     EXPECT_EQ(r.ok, c.report.ok);
     EXPECT_EQ(r.failedLine, c.report.failedLine);
-    EXPECT_EQ(r.why, c.report.why);
+    EXPECT_EQ(r.error, c.report.error);
     EXPECT_EQ(r.linesRead, c.report.linesRead);
     EXPECT_EQ(r.count, c.report.count);
     for (const Expected& e : c.entries) {
@@ -150,7 +152,7 @@ TEST(ReadPointsLimit, RecordPastEntry3000Fails) {
     const ReadReport r = readPoints(dir.path("a.mnd"), table);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.failedLine, 3001);
-    EXPECT_EQ(r.why, ReadFailure::PastTable);
+    EXPECT_EQ(r.error, Error(ErrorKind::PastTable, 3001));
     EXPECT_EQ(table.entry(3000).name, "P3000 ");
 }
 
@@ -167,11 +169,15 @@ TEST(ReadPointsLimit, SkippedLinesPastEntry3000AreCounted) {
 TEST(ReadPoints, FileThatCannotBeOpenedFailsAtLine0) {
     TempDir dir;
     PointTable table;
-    for (const std::string& path : {dir.path("missing.mnd"), dir.path("")}) {
+    const std::pair<std::string, Error> cases[] = {
+        {dir.path("missing.mnd"), Error(ErrorKind::NotFound, 0, ENOENT)},
+        {dir.path(""), Error(ErrorKind::IsFolder)},
+    };
+    for (const auto& [path, error] : cases) {
         const ReadReport r = readPoints(path, table);
         EXPECT_FALSE(r.ok) << path;
         EXPECT_EQ(r.failedLine, 0) << path;
-        EXPECT_EQ(r.why, ReadFailure::CannotOpen) << path;
+        EXPECT_EQ(r.error, error) << path;
     }
 }
 

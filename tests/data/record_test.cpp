@@ -279,7 +279,7 @@ TEST(CreateDataFile, WritesTheHeaderOfItsKind) {
     };
     for (const auto& [name, ok, content] : cases) {
         const std::string path = dir.path(name);
-        EXPECT_EQ(createDataFile(path), ok) << name;
+        EXPECT_EQ(createDataFile(path).ok(), ok) << name;
         EXPECT_EQ(std::filesystem::exists(path), content != nullptr) << name;
         if (content) {
             EXPECT_EQ(readBytes(path), content) << name;

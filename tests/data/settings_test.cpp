@@ -14,6 +14,8 @@ namespace {
 
 using core::Scale;
 using testing::FileSizeLimit;
+using testing::kindOf;
+using testing::kOk;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
@@ -27,14 +29,14 @@ const std::string kHakusanBytes =
 TEST(SaveSettings, WritesEightLines) {
     TempDir dir;
     const std::string path = dir.path("hakusan.CFG");
-    EXPECT_EQ(saveSettings(path, hakusan()), SaveSettingsStatus::Saved);
+    EXPECT_EQ(kindOf(saveSettings(path, hakusan())), kOk);
     EXPECT_EQ(readBytes(path), kHakusanBytes);
 
     SheetSettings s = hakusan();
     s.scale = Scale::Scale50000;
     s.name = "";
     s.south = " 35.4 ";  // as typed, blanks and all
-    EXPECT_EQ(saveSettings(path, s), SaveSettingsStatus::Saved);
+    EXPECT_EQ(kindOf(saveSettings(path, s)), kOk);
     EXPECT_EQ(readBytes(path),
               " 5 \r\n\r\n 35.4 \r\n136.3730\r\n370.2\r\n370.4\r\n450.3\r\n450.0\r\n");
     EXPECT_EQ(dir.listing(), std::set<std::string>{"hakusan.CFG"});
@@ -46,9 +48,9 @@ TEST(SaveSettings, TextTheCodePageCannotHoldWritesNothing) {
     writeBytes(path, kHakusanBytes);
     SheetSettings s = hakusan();
     s.name = "白山〜";
-    EXPECT_EQ(saveSettings(path, s), SaveSettingsStatus::NotEncodable);
+    EXPECT_EQ(kindOf(saveSettings(path, s)), ErrorKind::NotEncodable);
     EXPECT_EQ(readBytes(path), kHakusanBytes);
-    EXPECT_EQ(saveSettings(dir.path("new.CFG"), s), SaveSettingsStatus::NotEncodable);
+    EXPECT_EQ(kindOf(saveSettings(dir.path("new.CFG"), s)), ErrorKind::NotEncodable);
     EXPECT_EQ(dir.listing(), std::set<std::string>{"old.CFG"});
 }
 
@@ -59,24 +61,24 @@ TEST(SaveSettings, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
     writeBytes(path, old);
     {
         FileSizeLimit limit(10);  // the disk fills up halfway through the new file
-        EXPECT_EQ(saveSettings(path, hakusan()), SaveSettingsStatus::WriteFailed);
+        EXPECT_EQ(kindOf(saveSettings(path, hakusan())), ErrorKind::DiskFull);
     }
     EXPECT_EQ(readBytes(path), old);
 
     std::filesystem::create_directory(dir.path("folder.CFG"));
-    EXPECT_EQ(saveSettings(dir.path("folder.CFG"), hakusan()), SaveSettingsStatus::WriteFailed);
-    EXPECT_EQ(saveSettings(dir.path("old.CFG/x.CFG"), hakusan()), SaveSettingsStatus::WriteFailed);
-    EXPECT_EQ(saveSettings(dir.path("none/x.CFG"), hakusan()), SaveSettingsStatus::WriteFailed);
+    EXPECT_EQ(kindOf(saveSettings(dir.path("folder.CFG"), hakusan())), ErrorKind::IsFolder);
+    EXPECT_EQ(kindOf(saveSettings(dir.path("old.CFG/x.CFG"), hakusan())), ErrorKind::NotFound);
+    EXPECT_EQ(kindOf(saveSettings(dir.path("none/x.CFG"), hakusan())), ErrorKind::NotFound);
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(dir.listing(), (std::set<std::string>{"folder.CFG", "old.CFG"}));
 }
 
 class LoadSettings : public ::testing::Test {
   protected:
-    LoadSettingsStatus load(const std::string& bytes) {
+    std::optional<ErrorKind> load(const std::string& bytes) {
         const std::string path = dir.path("s" + std::to_string(files++) + ".CFG");
         writeBytes(path, bytes);
-        return loadSettings(path, slots);
+        return kindOf(loadSettings(path, slots));
     }
     TempDir dir;
     SettingsSlots slots;
@@ -84,8 +86,8 @@ class LoadSettings : public ::testing::Test {
 };
 
 TEST_F(LoadSettings, SavedFileComesBackLineByLine) {
-    ASSERT_EQ(saveSettings(dir.path("h.CFG"), hakusan()), SaveSettingsStatus::Saved);
-    ASSERT_EQ(loadSettings(dir.path("h.CFG"), slots), LoadSettingsStatus::Loaded);
+    ASSERT_EQ(kindOf(saveSettings(dir.path("h.CFG"), hakusan())), kOk);
+    ASSERT_EQ(kindOf(loadSettings(dir.path("h.CFG"), slots)), kOk);
     const std::string expected[] = {"",      " 2.5 ", "白山",  "36.0730", "136.3730", "370.2",
                                     "370.4", "450.3", "450.0", "",        ""};
     for (std::size_t i = 0; i < slots.slot.size(); ++i) EXPECT_EQ(slots.slot[i], expected[i]) << i;
@@ -96,7 +98,7 @@ TEST_F(LoadSettings, EveryLineEndIsALineEnd) {
     for (const std::string bytes : {" 5 \nA\nB", " 5 \rA\rB\r", " 5 \r\nA\r\nB\r\n"}) {
         SCOPED_TRACE(bytes);
         slots = {};
-        ASSERT_EQ(load(bytes), LoadSettingsStatus::Loaded);
+        ASSERT_EQ(load(bytes), kOk);
         EXPECT_EQ(slots.slot[1], " 5 ");
         EXPECT_EQ(slots.slot[2], "A");
         EXPECT_EQ(slots.slot[3], "B");
@@ -105,8 +107,8 @@ TEST_F(LoadSettings, EveryLineEndIsALineEnd) {
 }
 
 TEST_F(LoadSettings, ShortFileLeavesLaterSlotsFromTheLoadBefore) {
-    ASSERT_EQ(load(kHakusanBytes + "nine\r\nten\r\n"), LoadSettingsStatus::Loaded);
-    ASSERT_EQ(load(" 5 \r\n\x96\x6B\x8A\x78\r\n35.4000\r\n"), LoadSettingsStatus::Loaded);
+    ASSERT_EQ(load(kHakusanBytes + "nine\r\nten\r\n"), kOk);
+    ASSERT_EQ(load(" 5 \r\n\x96\x6B\x8A\x78\r\n35.4000\r\n"), kOk);
     EXPECT_EQ(slots.slot[1], " 5 ");
     EXPECT_EQ(slots.slot[2], "北岳");
     EXPECT_EQ(slots.slot[3], "35.4000");
@@ -118,32 +120,32 @@ TEST_F(LoadSettings, ShortFileLeavesLaterSlotsFromTheLoadBefore) {
 
 // A failed load changes nothing, whatever it had read before it failed.
 TEST_F(LoadSettings, FailuresLeaveTheSlotsAsTheyWere) {
-    ASSERT_EQ(load(kHakusanBytes), LoadSettingsStatus::Loaded);
+    ASSERT_EQ(load(kHakusanBytes), kOk);
     const SettingsSlots before = slots;
     std::string eleven;
     for (int i = 1; i <= 11; ++i) eleven += " 5 \r\n";
-    EXPECT_EQ(load(eleven), LoadSettingsStatus::TooManyLines);
-    EXPECT_EQ(load("2.5x\r\nname\r\n"), LoadSettingsStatus::FirstLineNotNumber);
-    EXPECT_EQ(load("\r\nname\r\n"), LoadSettingsStatus::FirstLineNotNumber);
-    EXPECT_EQ(loadSettings(dir.path("missing.CFG"), slots), LoadSettingsStatus::CannotOpen);
-    EXPECT_EQ(loadSettings(dir.path(""), slots), LoadSettingsStatus::CannotOpen);
+    EXPECT_EQ(load(eleven), ErrorKind::TooManyLines);
+    EXPECT_EQ(load("2.5x\r\nname\r\n"), ErrorKind::NotANumber);
+    EXPECT_EQ(load("\r\nname\r\n"), ErrorKind::NotANumber);
+    EXPECT_EQ(kindOf(loadSettings(dir.path("missing.CFG"), slots)), ErrorKind::NotFound);
+    EXPECT_EQ(kindOf(loadSettings(dir.path(""), slots)), ErrorKind::IsFolder);
     EXPECT_EQ(slots.slot, before.slot);
 }
 
 TEST_F(LoadSettings, TenLinesFillEverySlot) {
     std::string ten = " 2.5 \r\n";
     for (int i = 2; i <= 10; ++i) ten += std::to_string(i) + "\r\n";
-    ASSERT_EQ(load(ten), LoadSettingsStatus::Loaded);
+    ASSERT_EQ(load(ten), kOk);
     EXPECT_EQ(slots.slot[10], "10");
     EXPECT_EQ(slots.slot[0], "");
 }
 
 // An empty file reads no line: slot 1 is what the last load left there.
 TEST_F(LoadSettings, EmptyFileKeepsTheLastLoad) {
-    EXPECT_EQ(load(""), LoadSettingsStatus::FirstLineNotNumber);
-    ASSERT_EQ(load(kHakusanBytes), LoadSettingsStatus::Loaded);
+    EXPECT_EQ(load(""), ErrorKind::NotANumber);
+    ASSERT_EQ(load(kHakusanBytes), kOk);
     const SettingsSlots before = slots;
-    EXPECT_EQ(load(""), LoadSettingsStatus::Loaded);
+    EXPECT_EQ(load(""), kOk);
     EXPECT_EQ(slots.slot, before.slot);
 }
 

@@ -7,12 +7,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "data/error.hpp"
+
 namespace ridgemap::data::testing {
+
+// What an operation ended in: nullopt for success, else the kind of its error.
+inline std::optional<ErrorKind> kindOf(const Status& s) {
+    return s ? std::nullopt : std::make_optional(s.error().kind);
+}
+inline constexpr std::optional<ErrorKind> kOk = std::nullopt;
 
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
@@ -79,3 +89,11 @@ class FileSizeLimit {
 };
 
 }  // namespace ridgemap::data::testing
+
+namespace ridgemap::data {
+// Readable failures.
+inline void PrintTo(const Error& e, std::ostream* os) {
+    *os << "Error{" << static_cast<int>(e.kind) << ", line " << e.line << ", errno " << e.errnum
+        << ": " << e.description() << '}';
+}
+}  // namespace ridgemap::data

@@ -1,0 +1,273 @@
+#include "data/document.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "data/cp932.hpp"
+#include "data/fileio.hpp"
+
+namespace ridgemap::data {
+namespace {
+
+void skipBlanks(std::string_view& s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    s.remove_prefix(first == std::string_view::npos ? s.size() : first);
+}
+
+// Cuts the text up to and including the first blank off s; nullopt when s holds no blank.
+std::optional<std::string_view> takeToken(std::string_view& s) {
+    const std::size_t blank = s.find(' ');
+    if (blank == std::string_view::npos) return std::nullopt;
+    const std::string_view token = s.substr(0, blank + 1);
+    s.remove_prefix(blank);
+    return token;
+}
+
+// Cuts the next line off text and says how it ended. False when text is used up.
+bool nextLine(std::string_view& text, std::string_view& line, LineEnd& end) {
+    if (text.empty()) return false;
+    const std::string_view before = text;
+    if (!detail::nextLine(text, line)) return false;
+    const std::size_t endBytes = before.size() - text.size() - line.size();
+    if (endBytes == 0) {
+        end = LineEnd::None;
+    } else if (endBytes == 2) {
+        end = LineEnd::CrLf;
+    } else {
+        end = before[line.size()] == '\n' ? LineEnd::Lf : LineEnd::Cr;
+    }
+    return true;
+}
+
+// A double-byte character is a lead byte and a byte of the second half's range; anything
+// else is one byte, as the decoder counts them.
+std::size_t charLength(std::string_view s, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(s[at]);
+    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    if (!isLead || at + 1 >= s.size()) return 1;
+    const auto trail = static_cast<unsigned char>(s[at + 1]);
+    return trail >= 0x40 && trail <= 0xFC && trail != 0x7F ? 2 : 1;
+}
+
+std::string_view rtrim(std::string_view s) {
+    const std::size_t last = s.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+}
+
+bool blankInside(std::string_view s) {
+    s = rtrim(s);
+    skipBlanks(s);
+    return s.find(' ') != std::string_view::npos;
+}
+
+// Column of each field after the name, 0-based, in the layout's own units.
+constexpr std::array<std::size_t, 6> kColumns{18, 26, 35, 43, 59, 61};
+
+// Cuts a line at the columns of a layout, whose units are bytes (the layout of this program) or
+// characters (the older layout, which counted characters and so shifted every field by the
+// name's length). units[k] is the byte where unit k starts, units.back() the line's size.
+// nullopt when the line is not in that layout.
+std::optional<std::array<std::string_view, 7>> cutAtColumns(
+    std::string_view line, const std::vector<std::size_t>& units, std::size_t shift) {
+    const std::size_t count = units.size() - 1;
+    std::array<std::size_t, 6> at{};
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        if (kColumns[i] <= shift) return std::nullopt;
+        at[i] = kColumns[i] - shift;
+    }
+    if (count < at.back()) return std::nullopt;  // the layout pads up to the comment
+    auto text = [&](std::size_t from, std::size_t to) {
+        return line.substr(units[from], units[to] - units[from]);
+    };
+    std::array<std::string_view, 7> f;
+    // The name, the latitude, the longitude and the elevation each end in a blank before the
+    // next field, and hold no blank the reader would cut them at.
+    const std::string_view nameRegion = text(0, at[0]);
+    if (nameRegion.empty() || nameRegion.back() != ' ') return std::nullopt;
+    f[0] = nameRegion.substr(0, nameRegion.find(' '));
+    if (rtrim(nameRegion) != f[0]) return std::nullopt;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string_view region = text(at[i], at[i + 1]);
+        if (region.back() != ' ' || blankInside(region)) return std::nullopt;
+        f[i + 1] = rtrim(region);
+    }
+    f[4] = rtrim(text(at[3], at[4]));
+    f[5] = rtrim(text(at[4], at[5]));
+    f[6] = line.substr(units[at[5]]);
+    return f;
+}
+
+// A line in neither layout: the first four fields as the reader cuts them, the elevation to its
+// blank or the end of the line. The last three stand at the layout's columns moved as far as the
+// latitude stands from its own column, if nothing but blanks lies between the elevation and
+// them; otherwise all that follows the elevation is the comment, so no character is lost.
+std::array<std::string_view, 7> cutAtBlanks(std::string_view line) {
+    std::array<std::string_view, 7> f;
+    std::string_view rest = line;
+    auto word = [&rest] {
+        skipBlanks(rest);
+        const std::size_t blank = std::min(rest.find(' '), rest.size());
+        const std::string_view w = rest.substr(0, blank);
+        rest.remove_prefix(blank);
+        return w;
+    };
+    const std::size_t nameEnd = std::min(line.find(' '), line.size());
+    f[0] = line.substr(0, nameEnd);
+    rest.remove_prefix(nameEnd);
+    f[1] = word();
+    const auto latitudeAt = static_cast<long>(f[1].data() - line.data());
+    f[2] = word();
+    f[3] = word();
+    const auto elevationEnd = static_cast<std::size_t>(rest.data() - line.data());
+    const long shift = latitudeAt - static_cast<long>(kColumns[0]);
+    // A column moved by the shift, kept on a character's first byte.
+    auto place = [&](std::size_t column, std::size_t notBefore) {
+        const long moved = static_cast<long>(column) + shift;
+        const std::size_t at =
+            std::min(std::max(notBefore, moved < 0 ? 0 : static_cast<std::size_t>(moved)),
+                     line.size());
+        std::size_t start = 0;
+        while (start < at) start += charLength(line, start);
+        return std::min(start, line.size());
+    };
+    const std::size_t index = place(kColumns[3], std::min(elevationEnd + 1, line.size()));
+    const std::string_view gap = line.substr(elevationEnd, index - elevationEnd);
+    if (gap.find_first_not_of(' ') != std::string_view::npos) {
+        skipBlanks(rest);
+        f[6] = rest;
+        return f;
+    }
+    const std::size_t attribute = place(kColumns[4], index);
+    const std::size_t comment = place(kColumns[5], attribute);
+    f[4] = rtrim(line.substr(index, attribute - index));
+    f[5] = rtrim(line.substr(attribute, comment - attribute));
+    f[6] = line.substr(comment);
+    return f;
+}
+
+}  // namespace
+
+std::string_view lineEndBytes(LineEnd end) {
+    switch (end) {
+        case LineEnd::CrLf:
+            return "\r\n";
+        case LineEnd::Lf:
+            return "\n";
+        case LineEnd::Cr:
+            return "\r";
+        case LineEnd::None:
+            break;
+    }
+    return {};
+}
+
+std::optional<RecordTokens> splitRecordLine(std::string_view line) {
+    RecordTokens t;
+    const auto name = takeToken(line);
+    if (!name) return std::nullopt;
+    t.name = *name;
+    skipBlanks(line);
+    const auto latitude = takeToken(line);
+    if (!latitude) return std::nullopt;
+    t.latitude = *latitude;
+    skipBlanks(line);
+    const auto longitude = takeToken(line);
+    if (!longitude) return std::nullopt;
+    t.longitude = *longitude;
+    skipBlanks(line);
+    t.elevation = takeToken(line).value_or(std::string_view{});
+    return t;
+}
+
+LineKind classifyLine(std::string_view bytes) {
+    // None of these characters can be the second byte of a double-byte character, so the
+    // bytes decide as the decoded text would.
+    if (!bytes.empty() && bytes.front() == ';') return LineKind::Comment;
+    if (!bytes.empty() && bytes.front() == '[') return LineKind::Section;
+    if (bytes.find("-1") != std::string_view::npos) return LineKind::Marked;
+    return splitRecordLine(bytes) ? LineKind::Record : LineKind::Unreadable;
+}
+
+Record recordFields(std::string_view line) {
+    std::vector<std::size_t> bytes(line.size() + 1);
+    for (std::size_t i = 0; i <= line.size(); ++i) bytes[i] = i;
+    auto cut = cutAtColumns(line, bytes, 0);
+    // A byte column must not fall inside a character.
+    if (cut) {
+        for (const std::size_t column : {kColumns[3], kColumns[4], kColumns[5]}) {
+            std::size_t at = 0;
+            while (at < column) at += charLength(line, at);
+            if (at != column) cut.reset();
+            if (!cut) break;
+        }
+    }
+    if (!cut) {
+        std::vector<std::size_t> chars;
+        for (std::size_t at = 0; at < line.size(); at += charLength(line, at)) chars.push_back(at);
+        chars.push_back(line.size());
+        const std::size_t nameEnd = std::min(line.find(' '), line.size());
+        std::size_t nameChars = 0;
+        while (chars[nameChars] < nameEnd) ++nameChars;
+        // The older layout counted the name "@" as no characters at all.
+        const std::string_view name = line.substr(0, nameEnd);
+        cut = cutAtColumns(line, chars, name == "@" ? 0 : nameChars);
+    }
+    const std::array<std::string_view, 7> f = cut ? *cut : cutAtBlanks(line);
+    return Record{decodeCp932(f[0]), decodeCp932(f[1]), decodeCp932(f[2]), decodeCp932(f[3]),
+                  decodeCp932(f[4]), decodeCp932(f[5]), decodeCp932(f[6])};
+}
+
+PointDocument::PointDocument(std::string bytes) : store_(std::move(bytes)) {
+    std::string_view rest = store_;
+    std::string_view text;
+    LineEnd end = LineEnd::None;
+    long number = 0;
+    while (nextLine(rest, text, end)) {
+        const auto begin = static_cast<std::size_t>(text.data() - store_.data());
+        lines_.push_back(Line{begin, text.size(), end, classifyLine(text), ++number});
+    }
+}
+
+std::string_view PointDocument::bytes(const Line& line) const {
+    return std::string_view(store_).substr(line.begin, line.size);
+}
+
+RecordTokens PointDocument::tokens(std::size_t i) const {
+    return splitRecordLine(bytes(i)).value_or(RecordTokens{});
+}
+
+PointDocument::Line PointDocument::makeLine(std::string_view bytes, LineEnd end) {
+    const std::size_t begin = store_.size();
+    store_.append(bytes);
+    return Line{begin, bytes.size(), end, classifyLine(bytes), 0};
+}
+
+void PointDocument::insert(std::size_t i, const Line& line) {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(i), line);
+}
+
+void PointDocument::erase(std::size_t i) {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+std::string PointDocument::write() const {
+    std::size_t total = 0;
+    for (const Line& l : lines_) total += l.size + 2;
+    std::string out;
+    out.reserve(total);
+    for (const Line& l : lines_) {
+        out.append(bytes(l));
+        out.append(lineEndBytes(l.end));
+    }
+    return out;
+}
+
+Result<PointDocument> readDocument(const std::string& path) {
+    auto bytes = detail::readWholeFile(path);
+    if (!bytes) return bytes.error();
+    return PointDocument(std::move(bytes).value());
+}
+
+}  // namespace ridgemap::data

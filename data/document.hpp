@@ -1,0 +1,97 @@
+#pragma once
+// A data file as a document of lines. Every line keeps its exact bytes and its line end (or the
+// lack of one), so an unchanged document writes the file back byte for byte; lines the reading
+// rules pass over (";" and "[" lines, lines holding "-1") and lines they cannot take apart stay
+// as they are. For a record line the document gives the seven fields as written, the true
+// reverse of layoutRecord: laying out the fields read from a line the layout made gives that
+// line back.
+//
+// The document has no line limit of its own; the point table's 3000 entries are the table's.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/error.hpp"
+#include "data/pointfile.hpp"
+
+namespace ridgemap::data {
+
+enum class LineEnd : std::uint8_t { CrLf, Lf, Cr, None };
+[[nodiscard]] std::string_view lineEndBytes(LineEnd end);
+
+enum class LineKind : std::uint8_t {
+    Record,      // a point
+    Comment,     // begins with ";"
+    Section,     // begins with "["
+    Marked,      // holds "-1", as the header lines "MeshSize=-1" and "-1" do
+    Unreadable,  // a record line without the blanks after its name, latitude and longitude
+};
+
+// What the reading rules cut out of a record line (CP932 bytes): the name up to and including
+// its first blank; then latitude, longitude and elevation, each past the blanks before it and
+// up to and including the blank after it. The elevation is empty when no blank follows it.
+struct RecordTokens {
+    std::string_view name, latitude, longitude, elevation;
+};
+
+// The reading rules' verdict on one line (without its line end).
+[[nodiscard]] LineKind classifyLine(std::string_view bytes);
+// The tokens of a line the rules take as a record; nullopt when it has too few blanks.
+[[nodiscard]] std::optional<RecordTokens> splitRecordLine(std::string_view bytes);
+
+// The seven fields of a record line as written, in UTF-8: the name without the blank the
+// layout adds, the latitude, longitude and elevation texts, the index, attribute and comment.
+// A line the layout made is cut at its byte columns; a line of the older layout, which counted
+// characters instead of bytes, at its character columns; any other line at its blanks, with
+// the last three fields placed as the latitude's place suggests.
+[[nodiscard]] Record recordFields(std::string_view bytes);
+
+class PointDocument {
+  public:
+    struct Line {
+        std::size_t begin = 0;  // where its bytes stand in the document's store
+        std::size_t size = 0;   // without the line end
+        LineEnd end = LineEnd::CrLf;
+        LineKind kind = LineKind::Record;
+        long number = 0;  // its number in the file as read (1 for the first); 0 when added since
+    };
+
+    PointDocument() = default;
+    // Any bytes are a document: CR LF, LF and a lone CR each end a line, and a last line
+    // without a line end is a line too.
+    explicit PointDocument(std::string bytes);
+
+    [[nodiscard]] std::size_t size() const { return lines_.size(); }
+    [[nodiscard]] bool empty() const { return lines_.empty(); }
+    [[nodiscard]] const Line& line(std::size_t i) const { return lines_[i]; }
+    [[nodiscard]] const std::vector<Line>& lines() const { return lines_; }
+    // The line's bytes without its line end.
+    [[nodiscard]] std::string_view bytes(std::size_t i) const { return bytes(lines_[i]); }
+    [[nodiscard]] std::string_view bytes(const Line& line) const;
+    // For a line of kind Record.
+    [[nodiscard]] RecordTokens tokens(std::size_t i) const;
+    [[nodiscard]] Record record(std::size_t i) const { return recordFields(bytes(i)); }
+
+    // Edits. A line is a small value: the bytes of every line ever made stay in the store, so a
+    // line taken out can be put back as it was, which is all an undo needs.
+    // A new line of these bytes (no line end inside), of number 0, not yet in the document.
+    [[nodiscard]] Line makeLine(std::string_view bytes, LineEnd end = LineEnd::CrLf);
+    void replace(std::size_t i, const Line& line) { lines_[i] = line; }
+    void insert(std::size_t i, const Line& line);
+    void erase(std::size_t i);
+
+    // The bytes of the whole file as the document now stands.
+    [[nodiscard]] std::string write() const;
+
+  private:
+    std::string store_;
+    std::vector<Line> lines_;
+};
+
+// The data file at path as a document.
+[[nodiscard]] Result<PointDocument> readDocument(const std::string& path);
+
+}  // namespace ridgemap::data

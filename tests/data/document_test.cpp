@@ -1,0 +1,223 @@
+// The data file as a document of lines: nothing lost, and the fields of each record as written.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/document.hpp"
+#include "generator.hpp"
+#include "testfiles.hpp"
+
+namespace ridgemap::data {
+namespace {
+
+using testing::Generator;
+using testing::TempDir;
+using testing::writeBytes;
+
+const std::string kKengamine = "\x8C\x95\x83\x96\x95\xF4";  // 剣ヶ峰
+const std::string kTesuto = "\x83\x65\x83\x58\x83\x67";     // テスト
+
+struct LineCase {
+    const char* label;
+    std::string bytes;
+    std::vector<LineEnd> ends;
+    std::vector<LineKind> kinds;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class DocumentLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(DocumentLines, KeepEveryByteAndLineEnd) {
+    const LineCase& c = GetParam();
+    const PointDocument doc(c.bytes);
+    ASSERT_EQ(doc.size(), c.ends.size());
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc.line(i).end, c.ends[i]);
+        EXPECT_EQ(doc.line(i).kind, c.kinds[i]);
+        EXPECT_EQ(doc.line(i).number, static_cast<long>(i) + 1);
+    }
+    EXPECT_EQ(doc.write(), c.bytes);
+}
+
+using E = LineEnd;
+using K = LineKind;
+INSTANTIATE_TEST_SUITE_P(
+    Files, DocumentLines,
+    ::testing::Values(
+        LineCase{"empty", "", {}, {}},
+        LineCase{"header_record_comment_section",
+                 "MeshSize=-1\r\nFuji 35.2139 138.4339 3776 \r\n;memo\r\n[points]\r\n",
+                 {E::CrLf, E::CrLf, E::CrLf, E::CrLf},
+                 {K::Marked, K::Record, K::Comment, K::Section}},
+        LineCase{"mixed_line_ends_and_no_last_end",
+                 "-1\nA 1 2 3 \rB 1 2 \r\r\nC 1",
+                 {E::Lf, E::Cr, E::Cr, E::CrLf, E::None},
+                 {K::Marked, K::Record, K::Record, K::Unreadable, K::Unreadable}},
+        LineCase{"lone_cr_at_the_end", "A 1 2 \r", {E::Cr}, {K::Record}},
+        LineCase{"blank_lines", "\r\n\n\r", {E::CrLf, E::Lf, E::Cr},
+                 {K::Unreadable, K::Unreadable, K::Unreadable}},
+        LineCase{"nul_bytes_and_broken_cp932",
+                 std::string("\0\x81 1 2 \r\n\x82\xA0\xFF", 12),
+                 {E::CrLf, E::None},
+                 {K::Record, K::Unreadable}},
+        LineCase{"utf8_byte_order_mark", "\xEF\xBB\xBF-1\r\n", {E::CrLf}, {K::Marked}},
+        LineCase{"minus_one_in_a_comment", "A 1 2 3 x-1\r\n", {E::CrLf}, {K::Marked}}));
+
+TEST(Document, AnyBytesWriteBackAsTheyWere) {
+    std::mt19937 rng(7u);
+    // Mostly the bytes that matter to lines and fields, so lines are short and varied.
+    const std::string alphabet = std::string("\r\n -1;[A.5\x81\x40\x8C\x95\xFF", 15) + '\0';
+    for (int n = 0; n < 3000; ++n) {
+        std::string bytes;
+        const int length = std::uniform_int_distribution<int>(0, 60)(rng);
+        for (int i = 0; i < length; ++i) {
+            bytes.push_back(alphabet[std::uniform_int_distribution<std::size_t>(
+                0, alphabet.size() - 1)(rng)]);
+        }
+        ASSERT_EQ(PointDocument(bytes).write(), bytes) << n;
+    }
+}
+
+// A line of texts at 0-based byte columns, blanks between.
+std::string columns(std::initializer_list<std::pair<std::size_t, std::string>> texts) {
+    std::string line;
+    for (const auto& [column, text] : texts) {
+        if (line.size() < column) line.resize(column, ' ');
+        line += text;
+    }
+    return line;
+}
+
+struct FieldCase {
+    const char* label;
+    std::string line;
+    Record fields;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RecordFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(RecordFields, AreCutAsWritten) {
+    const FieldCase& c = GetParam();
+    const Record r = recordFields(c.line);
+    EXPECT_EQ(r.name, c.fields.name);
+    EXPECT_EQ(r.latitude, c.fields.latitude);
+    EXPECT_EQ(r.longitude, c.fields.longitude);
+    EXPECT_EQ(r.elevation, c.fields.elevation);
+    EXPECT_EQ(r.index, c.fields.index);
+    EXPECT_EQ(r.attribute, c.fields.attribute);
+    EXPECT_EQ(r.comment, c.fields.comment);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RecordFields,
+    ::testing::Values(
+        FieldCase{"this_layout",
+                  columns({{0, kKengamine}, {18, "35.4512"}, {26, "136.3805"}, {35, "1234"},
+                           {43, "A1"}, {59, "1"}, {61, kTesuto}}),
+                  {"剣ヶ峰", "35.4512", "136.3805", "1234", "A1", "1", "テスト"}},
+        FieldCase{"this_layout_single_byte_name",
+                  columns({{0, "Fuji"}, {18, "35.2139"}, {26, "138.4339"}, {35, "3776"},
+                           {61, "  comment, with blanks "}}),
+                  {"Fuji", "35.2139", "138.4339", "3776", "", "", "  comment, with blanks "}},
+        FieldCase{"this_layout_fields_filling_their_room",
+                  columns({{0, "@"}, {18, " 35.45"}, {26, "136.375"}, {35, "1.5e3"},
+                           {43, "0123456789abcdef"}, {59, "ab"}, {61, "x"}}),
+                  {"@", " 35.45", "136.375", "1.5e3", "0123456789abcdef", "ab", "x"}},
+        FieldCase{"this_layout_index_with_blanks_and_kanji",
+                  columns({{0, "P"}, {18, "35.4512"}, {26, "136.3805"}, {35, "0"},
+                           {43, " A " + kTesuto}, {61, ""}}),
+                  {"P", "35.4512", "136.3805", "0", " A テスト", "", ""}},
+        // The older layout counted characters, so a single-byte name moved every field left
+        // by its length, and a double-byte index moved what follows it to the right.
+        FieldCase{"older_layout_single_byte_name",
+                  columns({{0, "Fuji"}, {14, "35.2139"}, {22, "138.4339"}, {31, "3776"},
+                           {39, "A1"}, {55, "1"}, {57, kTesuto}}),
+                  {"Fuji", "35.2139", "138.4339", "3776", "A1", "1", "テスト"}},
+        FieldCase{"older_layout_double_byte_index",
+                  columns({{0, "Fuji"}, {14, "35.2139"}, {22, "138.4339"}, {31, "3776"},
+                           {39, kTesuto}, {58, "12"}, {60, "memo"}}),
+                  {"Fuji", "35.2139", "138.4339", "3776", "テスト", "12", "memo"}},
+        FieldCase{"older_layout_at_sign_counts_no_character",
+                  columns({{0, "@"}, {18, "35.2139"}, {26, "138.4339"}, {35, "3776"},
+                           {43, "A1"}, {59, "1"}, {61, "x"}}),
+                  {"@", "35.2139", "138.4339", "3776", "A1", "1", "x"}},
+        // Lines written by hand: the reader's words, and what follows the elevation kept whole.
+        FieldCase{"by_hand_without_trailing_blank", "Fuji 36.1230 139.3456 1870",
+                  {"Fuji", "36.1230", "139.3456", "1870", "", "", ""}},
+        FieldCase{"by_hand_short_columns", "\x8E\x52 35.1 136.2 100 A2 3 note",  // 山
+                  {"山", "35.1", "136.2", "100", "", "", "A2 3 note"}},
+        FieldCase{"by_hand_name_cut_at_its_blank",
+                  "\x96\x6B \x8A\x78 35.4023 139.3456 3193 ",  // 北 岳
+                  {"北", "岳", "35.4023", "139.3456", "", "", "3193 "}},
+        FieldCase{"by_hand_old_columns_after_a_long_elevation",
+                  columns({{0, "Fuji"}, {14, "35.2139"}, {22, "138.4339"}, {31, "3776.12345"},
+                           {42, "A1"}, {55, "2"}}),
+                  {"Fuji", "35.2139", "138.4339", "3776.12345", "A1", "2", ""}}));
+
+// Laying out the fields read from a line the layout made gives the line back, for every record
+// the layout takes; and the fields are the record's own, less blanks the layout could not keep.
+TEST(RecordFields, AreTheTrueReverseOfTheLayout) {
+    Generator gen(20261220u);
+    int checked = 0;
+    for (int n = 0; n < 5000; ++n) {
+        const Record r = gen.record();
+        const Layout made = layoutRecord(r);
+        if (made.problem) continue;
+        ++checked;
+        const std::string line = made.bytes.substr(0, made.bytes.size() - 2);
+        const Record back = recordFields(line);
+        SCOPED_TRACE(line);
+        ASSERT_EQ(layoutRecord(back).bytes, made.bytes);
+        auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
+        EXPECT_EQ(back.name, r.name);
+        EXPECT_EQ(back.latitude, trimmed(r.latitude));
+        EXPECT_EQ(back.index, trimmed(r.index));
+        EXPECT_EQ(back.comment, r.comment);
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+TEST(Document, EditsAreLinesTakenOutAndPutBack) {
+    const std::string bytes = "-1\r\nA 1 2 3 \nB 4 5 6 ";
+    PointDocument doc(bytes);
+    const PointDocument::Line b = doc.line(2);
+    doc.erase(2);
+    EXPECT_EQ(doc.write(), "-1\r\nA 1 2 3 \n");
+    const PointDocument::Line c = doc.makeLine("C 7 8 9 ");
+    EXPECT_EQ(c.number, 0);
+    EXPECT_EQ(c.kind, LineKind::Record);
+    const PointDocument::Line a = doc.line(1);
+    doc.replace(1, c);
+    EXPECT_EQ(doc.write(), "-1\r\nC 7 8 9 \r\n");
+    doc.replace(1, a);
+    doc.insert(2, b);
+    EXPECT_EQ(doc.write(), bytes);
+    EXPECT_EQ(doc.line(2).number, 3);
+}
+
+TEST(Document, ReadFromDiskSaysWhyNot) {
+    TempDir dir;
+    writeBytes(dir.path("a.mnd"), "MeshSize=-1\r\nA 1 2 3 \r\n");
+    const auto doc = readDocument(dir.path("a.mnd"));
+    ASSERT_TRUE(doc.ok());
+    EXPECT_EQ(doc->size(), 2u);
+    EXPECT_EQ(doc->record(1).name, "A");
+    const auto missing = readDocument(dir.path("none.mnd"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
+}
+
+}  // namespace
+}  // namespace ridgemap::data
