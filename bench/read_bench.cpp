@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/sample_file.hpp"
+#include "sample_file.hpp"
 #include "data/cp932.hpp"
 #include "data/fileio.hpp"
 #include "data/pointfile.hpp"

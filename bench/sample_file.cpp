@@ -1,4 +1,4 @@
-#include "bench/sample_file.hpp"
+#include "sample_file.hpp"
 
 #include <unistd.h>
 

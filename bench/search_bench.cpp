@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "bench/sample_file.hpp"
+#include "sample_file.hpp"
 #include "core/sheet.hpp"
 #include "data/pointtable.hpp"
 

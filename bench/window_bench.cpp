@@ -14,8 +14,8 @@
 #include <memory>
 #include <utility>
 
-#include "bench/sample_file.hpp"
-#include "tests/ui/scripted_prompts.hpp"
+#include "sample_file.hpp"
+#include "support/scripted_prompts.hpp"
 #include "ui/form1.hpp"
 #include "ui/application.hpp"
 

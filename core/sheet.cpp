@@ -31,6 +31,16 @@ std::string_view settingsLine(Scale scale) {
     return scale == Scale::Scale25000 ? " 2.5 " : " 5 ";
 }
 
+int firstGridLineTwips(std::string_view westText) {
+    // Characters, not bytes: the seventh of the text as the user sees it.
+    std::size_t chars = 0;
+    for (const char c : westText) {
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // inside a character
+        if (++chars == 7) return c == '3' ? 400 : 800;
+    }
+    return 800;
+}
+
 namespace {
 
 bool usable(double degrees) {

@@ -22,6 +22,11 @@ enum class Scale { Scale25000, Scale50000 };
 // The first line of a settings file: " 2.5 " or " 5 ".
 [[nodiscard]] std::string_view settingsLine(Scale scale);
 
+// Where the first vertical grid line of the canvas falls, in twips from the west edge: a west
+// edge written like 136.3730 (its seventh character a "3": 30 seconds past a minute) puts the
+// first whole minute 400 twips in; any other text, 800. The lines follow every 800 twips.
+[[nodiscard]] int firstGridLineTwips(std::string_view westText);
+
 // Field texts the compute command reads, as typed.
 struct LocateInput {
     std::string_view south;       // Text3, south-west corner latitude, packed

@@ -45,15 +45,12 @@ void SheetCanvas::line(double x1, double y1, double x2, double y2, int colour) {
     p.drawLine(twipsToPixels(x1), twipsToPixels(y1), twipsToPixels(x2), twipsToPixels(y2));
 }
 
-void SheetCanvas::drawGrid(const QString& westText) {
+void SheetCanvas::drawGrid(int firstVerticalTwips) {
     clear();
-    for (int y = 800; y <= 3200; y += 800) line(0, y, kDrawWidthTwips, y, kColourGrid);
-    // A west edge like 136.3730 lies 30 seconds past a minute: the first whole minute is 400
-    // twips in.
-    const int first = westText.size() >= 7 && westText.at(6) == u'3' ? 400 : 800;
+    for (int y = 800; y <= 3200; y += 800) line(0, y, kDrawWidthTwips, y, session::kColourGrid);
     for (int i = 0; i < 7; ++i) {
-        const int x = first + 800 * i;
-        line(x, 0, x, kDrawHeightTwips, kColourGrid);
+        const int x = firstVerticalTwips + 800 * i;
+        line(x, 0, x, kDrawHeightTwips, session::kColourGrid);
     }
     update();
 }
@@ -134,9 +131,9 @@ void SheetCanvas::drawMarker(double xTwips, double yTwips, int colour) {
     update();
 }
 
-void SheetCanvas::drawMarkers(const std::vector<QPointF>& placesTwips, int colour) {
+void SheetCanvas::drawMarkers(const std::vector<session::Point>& placesTwips, int colour) {
     const RingStamp stamp(picture_, colour);
-    for (const QPointF& at : placesTwips) stamp.at(at.x(), at.y());
+    for (const session::Point& at : placesTwips) stamp.at(at.x, at.y);
     update();
 }
 
@@ -157,16 +154,17 @@ void SheetCanvas::paintEvent(QPaintEvent* event) {
 }
 
 void SheetCanvas::mousePressEvent(QMouseEvent* event) {
-    int button = 0;
+    using session::MouseButton;
+    MouseButton button = MouseButton::None;
     switch (event->button()) {
         case Qt::LeftButton:
-            button = 1;
+            button = MouseButton::Left;
             break;
         case Qt::RightButton:
-            button = 2;
+            button = MouseButton::Right;
             break;
         case Qt::MiddleButton:
-            button = 4;
+            button = MouseButton::Middle;
             break;
         default:
             break;

@@ -8,16 +8,15 @@
 #include <QString>
 #include <vector>
 
+#include "session/session.hpp"
+
 namespace ridgemap::ui {
 
 inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kDrawWidthTwips = 6015;
 inline constexpr int kDrawHeightTwips = 4005;
 
-// Colours of the 16-colour palette the canvas draws with.
-inline constexpr int kColourGrid = 8;        // grey
-inline constexpr int kColourRegistered = 9;  // light blue: a point just registered
-inline constexpr int kColourRead = 12;       // light red: a point read from the data file
+// A colour of the 16-colour palette by its number (session::kColourGrid and the others).
 [[nodiscard]] QColor paletteColour(int number);
 
 [[nodiscard]] int twipsToPixels(double twips);
@@ -28,11 +27,12 @@ class SheetCanvas : public QFrame {
     explicit SheetCanvas(QWidget* parent = nullptr);
 
     void clear();
-    // The grid of whole minutes; the west edge text decides where the first vertical line falls.
-    void drawGrid(const QString& westText);
+    // Clears, then draws the grid of whole minutes: horizontal lines every 800 twips, vertical
+    // ones every 800 twips from the first.
+    void drawGrid(int firstVerticalTwips);
     void drawMarker(double xTwips, double yTwips, int colour);
     // A marker at each place with one repaint for them all, as show map draws thousands.
-    void drawMarkers(const std::vector<QPointF>& placesTwips, int colour);
+    void drawMarkers(const std::vector<session::Point>& placesTwips, int colour);
 
     [[nodiscard]] const QImage& picture() const { return picture_; }
     // Writes the picture as a 24-bit Windows bitmap through a temporary file renamed over the
@@ -40,8 +40,9 @@ class SheetCanvas : public QFrame {
     [[nodiscard]] bool saveBitmap(const QString& path) const;
 
   signals:
-    // button: 1 left, 2 right, 4 middle; x and y in twips of the drawing area.
-    void mouseDown(int button, Qt::KeyboardModifiers shift, double xTwips, double yTwips);
+    // x and y in twips of the drawing area.
+    void mouseDown(session::MouseButton button, Qt::KeyboardModifiers shift, double xTwips,
+                   double yTwips);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <cstdint>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "core/numtext.hpp"
 #include "ui/canvas.hpp"
@@ -53,49 +57,138 @@ void fitWidest(QLabel* l, const QString& widest) {
     l->setFont(f);
 }
 
-QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, QRect place) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    box->setGeometry(place);
-    QPalette p = box->palette();
-    p.setColor(QPalette::WindowText, kFrameCaption);
-    p.setColor(QPalette::Text, kFrameCaption);
-    box->setPalette(p);
-    return box;
-}
+// The window's controls: kind, name, caption, the frame they stand in (none: the client area),
+// place and size in twips relative to it, and what sets them apart.
+enum class Kind : std::uint8_t { Line, Frame, Option, Label, Field, Canvas, Picture, Button };
 
-QLabel* label(QWidget* parent, const QString& name, const QString& caption, QRect place) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
-    l->setPalette(QApplication::palette());
-    return l;
-}
+struct Control {
+    Kind kind;
+    const char* name;
+    const char* caption;
+    const char* frame;  // nullptr: on the client area
+    int left, top, width, height;
+    double points = 0;             // a font size of its own, in points
+    bool bold = false;             // with points
+    bool green = false;            // the dark-green titles
+    const char* widest = nullptr;  // the widest text it must show whole
+};
 
-QLineEdit* field(QWidget* parent, const QString& name, QRect place) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(place);
-    e->setMaxLength(std::numeric_limits<int>::max());  // no length limit of its own
-    e->setPalette(QApplication::palette());
-    return e;
-}
+// clang-format off
+constexpr Control kControls[] = {
+    {Kind::Line, "Line1", "", nullptr, 0, 15, 11595, 15},
+    {Kind::Frame, "Frame1", "地形図", nullptr, 180, 225, 1725, 1875},
+    {Kind::Option, "Option1", "2.5万地形図", "Frame1", 150, 270, 1275, 315},
+    {Kind::Option, "Option2", "5万地形図", "Frame1", 150, 600, 1275, 345},
+    {Kind::Label, "Label1", "名　前", "Frame1", 150, 1020, 645, 225},
+    {Kind::Field, "Text2", "", "Frame1", 315, 1350, 1275, 285},
+    {Kind::Frame, "Frame2", "地形図の緯度・経度", nullptr, 180, 2385, 1725, 1185},
+    {Kind::Label, "Label2", "緯度", "Frame2", 120, 360, 465, 270},
+    {Kind::Field, "Text3", "", "Frame2", 585, 330, 945, 270},
+    {Kind::Label, "Label3", "経度", "Frame2", 120, 780, 435, 270},
+    {Kind::Field, "Text4", "", "Frame2", 555, 780, 975, 270},
+    {Kind::Frame, "Frame3(0)", "図郭辺長", nullptr, 165, 3885, 1725, 2025},
+    {Kind::Label, "Label4(0)", "左辺", "Frame3(0)", 120, 360, 495, 255},
+    {Kind::Label, "Label5(0)", "右辺", "Frame3(0)", 120, 795, 495, 255},
+    {Kind::Label, "Label6(0)", "上辺", "Frame3(0)", 120, 1215, 495, 255},
+    {Kind::Label, "Label7(0)", "下辺", "Frame3(0)", 120, 1635, 495, 255},
+    {Kind::Frame, "Frame4", "データの入力", nullptr, 2025, 240, 2205, 3345},
+    {Kind::Label, "Label8", "山 　 名", "Frame4", 135, 375, 660, 255},
+    {Kind::Label, "Label9", "緯　  度", "Frame4", 135, 765, 660, 255},
+    {Kind::Label, "Label10", "経  　度", "Frame4", 135, 1185, 660, 255},
+    {Kind::Label, "Label11", "標  　高", "Frame4", 120, 1605, 675, 255},
+    {Kind::Label, "Label12", "ｲﾝﾃﾞｯｸｽ", "Frame4", 90, 2040, 705, 255},
+    {Kind::Label, "Label13", "属  　性", "Frame4", 120, 2460, 675, 255},
+    {Kind::Label, "Label14", "コメント", "Frame4", 135, 2880, 660, 255},
+    {Kind::Frame, "Frame6", "対象点の座標の入力", nullptr, 2040, 3870, 2205, 2025},
+    {Kind::Label, "Label19", "左辺から", "Frame6", 75, 330, 720, 255},
+    {Kind::Label, "Label20", "右辺から", "Frame6", 75, 765, 720, 255},
+    {Kind::Label, "Label21", "上辺から", "Frame6", 75, 1185, 720, 255},
+    {Kind::Label, "Label22", "下辺から", "Frame6", 60, 1635, 720, 255},
+    {Kind::Frame, "Frame5", "データの表示", nullptr, 4785, 5100, 6585, 795},
+    {Kind::Label, "Label24", "山名", "Frame5", 150, 360, 540, 255},
+    {Kind::Label, "Label25", "緯度", "Frame5", 1965, 360, 540, 255},
+    {Kind::Label, "Label26", "経度", "Frame5", 3495, 360, 540, 255},
+    {Kind::Label, "Label27", "標高", "Frame5", 5040, 360, 540, 255},
+    // The boxes of the Text1 array stand on the window itself, over their frames.
+    {Kind::Field, "Text1(2)", "", nullptr, 750, 4200, 975, 315},
+    {Kind::Field, "Text1(3)", "", nullptr, 750, 4620, 975, 315},
+    {Kind::Field, "Text1(4)", "", nullptr, 750, 5040, 975, 315},
+    {Kind::Field, "Text1(5)", "", nullptr, 750, 5460, 975, 315},
+    {Kind::Field, "Text1(6)", "", nullptr, 2820, 570, 1215, 315},
+    {Kind::Field, "Text1(7)", "", nullptr, 2820, 990, 1215, 315},
+    {Kind::Field, "Text1(8)", "", nullptr, 2820, 1410, 1215, 315},
+    {Kind::Field, "Text1(9)", "", nullptr, 2820, 1830, 1215, 315},
+    {Kind::Field, "Text1(10)", "", nullptr, 2820, 2250, 1215, 315},
+    {Kind::Field, "Text1(11)", "", nullptr, 2820, 2670, 1215, 315},
+    {Kind::Field, "Text1(12)", "", nullptr, 2820, 3090, 1215, 315},
+    {Kind::Field, "Text1(13)", "", nullptr, 2850, 4170, 1215, 315},
+    {Kind::Field, "Text1(14)", "", nullptr, 2850, 4590, 1215, 315},
+    {Kind::Field, "Text1(15)", "", nullptr, 2850, 5010, 1215, 315},
+    {Kind::Field, "Text1(16)", "", nullptr, 2850, 5430, 1215, 315},
+    {Kind::Field, "Text1(17)", "", nullptr, 5370, 5400, 1215, 315},
+    {Kind::Field, "Text1(18)", "", nullptr, 7170, 5400, 975, 315},
+    {Kind::Field, "Text1(19)", "", nullptr, 8700, 5400, 975, 315},
+    {Kind::Field, "Text1(20)", "", nullptr, 10260, 5400, 885, 315},
+    {Kind::Canvas, "Picture1", "", nullptr, 5100, 570, 6075, 4065},
+    {Kind::Label, "Label16", "", nullptr, 4440, 495, 615, 225, 0, false, false, "00.0000"},
+    {Kind::Label, "Label15", "", nullptr, 4470, 4440, 615, 225, 0, false, false, "00.0000"},
+    {Kind::Label, "Label17", "", nullptr, 4800, 4680, 735, 195, 0, false, false, "000.0000"},
+    {Kind::Label, "Label18", "", nullptr, 10770, 4680, 795, 225, 0, false, false, "000.0000"},
+    {Kind::Label, "Label23", "", nullptr, 7485, 270, 2055, 255, 11.25},
+    {Kind::Button, "Command1", "データクリア（&C）", nullptr, 390, 6105, 1740, 375},
+    {Kind::Button, "Command2", "緯度・経度計算（&K）", nullptr, 2325, 6105, 1755, 375},
+    {Kind::Button, "Command4", "地形図表示（&M）", nullptr, 390, 6675, 1740, 375},
+    {Kind::Button, "Command3", "データ登録（&T）", nullptr, 2325, 6660, 1755, 375},
+    {Kind::Picture, "Picture2", "", nullptr, 5790, 6120, 510, 510},
+    {Kind::Label, "Label28", "みねあるきデータ作成支援ツール", nullptr, 6465, 6180, 4305, 315, 14.25, true, true},
+    {Kind::Label, "Label29", "RIDGEMAP.EXE  Ver.2.0", nullptr, 7320, 6675, 2685, 255, 11.25, false, true},
+    {Kind::Label, "Label30", "", nullptr, 11025, 6915, 435, 240, 0, false, false, "3000"},
+};
+// clang-format on
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, QRect place) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(place);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
+using session::Field;
+
+// The Enter key's chain through the fields; Enter in the picked-point fields does nothing.
+constexpr std::pair<Field, Field> kEnterChain[] = {
+    {Field::SheetName, Field::South},      {Field::South, Field::West},
+    {Field::West, Field::LeftSide},        {Field::LeftSide, Field::RightSide},
+    {Field::RightSide, Field::TopSide},    {Field::TopSide, Field::BottomSide},
+    {Field::BottomSide, Field::FromLeft},  {Field::FromLeft, Field::FromRight},
+    {Field::FromRight, Field::FromTop},    {Field::FromTop, Field::FromBottom},
+    {Field::FromBottom, Field::Name},      {Field::Name, Field::Latitude},
+    {Field::Latitude, Field::Longitude},   {Field::Longitude, Field::Elevation},
+    {Field::Elevation, Field::Index},      {Field::Index, Field::Attribute},
+    {Field::Attribute, Field::Comment},    {Field::Comment, Field::Name},
+};
+
+// The fields that must hold a number, and the pairs of distances of which only one may.
+constexpr Field kNumericFields[] = {
+    Field::South,    Field::West,      Field::LeftSide,  Field::RightSide, Field::TopSide,
+    Field::BottomSide, Field::Latitude, Field::Longitude, Field::Elevation, Field::FromLeft,
+    Field::FromRight, Field::FromTop,  Field::FromBottom,
+};
+constexpr std::pair<Field, Field> kExclusivePairs[] = {
+    {Field::FromLeft, Field::FromRight},
+    {Field::FromRight, Field::FromLeft},
+    {Field::FromTop, Field::FromBottom},
+    {Field::FromBottom, Field::FromTop},
+};
+
+// The order the Tab key walks; the Enter key follows its own chain.
+constexpr const char* kTabOrder[] = {
+    "Option1",   "Option2",   "Picture1",  "Text1(2)",  "Text1(3)",  "Text1(4)",  "Text1(5)",
+    "Text1(6)",  "Text1(7)",  "Text1(8)",  "Text1(9)",  "Text1(10)", "Text1(11)", "Text1(12)",
+    "Text1(13)", "Text1(14)", "Text1(15)", "Text1(16)", "Command1",  "Command2",  "Command3",
+    "Text1(17)", "Text1(18)", "Text1(19)", "Text1(20)", "Text2",     "Text3",     "Text4",
+    "Command4",  "Picture2",
+};
 
 }  // namespace
 
 Form1::Form1(std::unique_ptr<Prompts> prompts, QWidget* parent)
     : QMainWindow(parent),
       prompts_(prompts ? std::move(prompts) : std::make_unique<QtPrompts>(this)),
-      table_(std::make_unique<data::PointTable>()) {
+      asker_(*prompts_) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("RIDGEMAP.EXE"));
     setWindowIcon(programIcon());
@@ -117,161 +210,103 @@ void Form1::buildControls() {
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    auto* line1 = new QFrame(client);
-    line1->setObjectName(QStringLiteral("Line1"));
-    line1->setGeometry(0, 15 / kTwipsPerPixel, 11595 / kTwipsPerPixel, 1);
-    line1->setAutoFillBackground(true);
-    QPalette white = line1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    line1->setPalette(white);
-
-    // Sheet: scale, name.
-    auto* f1 = frame(client, QStringLiteral("Frame1"), QStringLiteral("地形図"),
-                     twips(180, 225, 1725, 1875));
-    option1_ = new QRadioButton(QStringLiteral("2.5万地形図"), f1);
-    option1_->setObjectName(QStringLiteral("Option1"));
-    option1_->setGeometry(twips(150, 270, 1275, 315));
-    option1_->setPalette(QApplication::palette());
-    option2_ = new QRadioButton(QStringLiteral("5万地形図"), f1);
-    option2_->setObjectName(QStringLiteral("Option2"));
-    option2_->setGeometry(twips(150, 600, 1275, 345));
-    option2_->setPalette(QApplication::palette());
-    label_[1] =
-        label(f1, QStringLiteral("Label1"), QStringLiteral("名　前"), twips(150, 1020, 645, 225));
-    text2_ = field(f1, QStringLiteral("Text2"), twips(315, 1350, 1275, 285));
-
-    // Sheet corner.
-    auto* f2 = frame(client, QStringLiteral("Frame2"), QStringLiteral("地形図の緯度・経度"),
-                     twips(180, 2385, 1725, 1185));
-    label_[2] = label(f2, QStringLiteral("Label2"), QStringLiteral("緯度"),
-                      twips(120, 360, 585 - 120, 270));
-    text3_ = field(f2, QStringLiteral("Text3"), twips(585, 330, 945, 270));
-    label_[3] = label(f2, QStringLiteral("Label3"), QStringLiteral("経度"),
-                      twips(120, 780, 555 - 120, 270));
-    text4_ = field(f2, QStringLiteral("Text4"), twips(555, 780, 975, 270));
-
-    // Frame side lengths. Their boxes stand on the window, over the frame.
-    auto* f3 = frame(client, QStringLiteral("Frame3(0)"), QStringLiteral("図郭辺長"),
-                     twips(165, 3885, 1725, 2025));
-    const char* sides[] = {"左辺", "右辺", "上辺", "下辺"};
-    const int sideTops[] = {360, 795, 1215, 1635};
-    for (int i = 0; i < 4; ++i) {
-        label(f3, QStringLiteral("Label%1(0)").arg(4 + i), QString::fromUtf8(sides[i]),
-              twips(120, sideTops[i], 495, 255));
+    QHash<QString, QWidget*> made;
+    for (const Control& c : kControls) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString caption = QString::fromUtf8(c.caption);
+        QWidget* parent = c.frame ? made.value(QString::fromUtf8(c.frame)) : client;
+        QWidget* w = nullptr;
+        switch (c.kind) {
+            case Kind::Line: {
+                auto* line = new QFrame(parent);
+                line->setAutoFillBackground(true);
+                QPalette white = line->palette();
+                white.setColor(QPalette::Window, Qt::white);
+                line->setPalette(white);
+                w = line;
+                break;
+            }
+            case Kind::Frame: {
+                auto* box = new QGroupBox(caption, parent);
+                QPalette p = box->palette();
+                p.setColor(QPalette::WindowText, kFrameCaption);
+                p.setColor(QPalette::Text, kFrameCaption);
+                box->setPalette(p);
+                w = box;
+                break;
+            }
+            case Kind::Option: {
+                auto* option = new QRadioButton(caption, parent);
+                option->setPalette(QApplication::palette());
+                (c.name == std::string_view("Option1") ? option1_ : option2_) = option;
+                w = option;
+                break;
+            }
+            case Kind::Label: {
+                auto* l = new QLabel(caption, parent);
+                l->setPalette(QApplication::palette());
+                w = l;
+                break;
+            }
+            case Kind::Field: {
+                auto* e = new QLineEdit(parent);
+                e->setMaxLength(std::numeric_limits<int>::max());  // no length limit of its own
+                e->setPalette(QApplication::palette());
+                w = e;
+                break;
+            }
+            case Kind::Canvas:
+                canvas_ = new SheetCanvas(parent);
+                w = canvas_;
+                break;
+            case Kind::Picture: {
+                auto* picture = new QLabel(parent);
+                picture->setPixmap(programIcon().pixmap(32, 32));
+                picture->setFocusPolicy(Qt::TabFocus);
+                w = picture;
+                break;
+            }
+            case Kind::Button: {
+                auto* b = new QPushButton(caption, parent);
+                b->setAutoDefault(false);
+                b->setDefault(false);
+                w = b;
+                break;
+            }
+        }
+        w->setObjectName(name);
+        w->setGeometry(twips(c.left, c.top, c.width, c.height));
+        if (c.points > 0) w->setFont(gothic(c.points, c.bold));
+        if (c.green) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::WindowText, kTitleGreen);
+            w->setPalette(p);
+        }
+        if (c.widest) fitWidest(static_cast<QLabel*>(w), QString::fromUtf8(c.widest));
+        made.insert(name, w);
     }
-
-    // Data entry.
-    auto* f4 = frame(client, QStringLiteral("Frame4"), QStringLiteral("データの入力"),
-                     twips(2025, 240, 2205, 3345));
-    const char* entryCaptions[] = {"山 　 名", "緯　  度", "経  　度", "標  　高",
-                                   "ｲﾝﾃﾞｯｸｽ",  "属  　性", "コメント"};
-    const int entryPlaces[][2] = {{135, 375}, {135, 765},  {135, 1185}, {120, 1605},
-                                  {90, 2040}, {120, 2460}, {135, 2880}};
-    for (int i = 0; i < 7; ++i) {
-        label_[8 + i] = label(
-            f4, QStringLiteral("Label%1").arg(8 + i), QString::fromUtf8(entryCaptions[i]),
-            twips(entryPlaces[i][0], entryPlaces[i][1], 2820 - 2025 - entryPlaces[i][0], 255));
+    for (std::size_t i = 0; i < session::kFieldCount; ++i) {
+        const auto name = session::controlName(static_cast<Field>(i));
+        fields_[i] = static_cast<QLineEdit*>(
+            made.value(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
+        fields_[i]->raise();  // in front of the frames they lie over
     }
+    count_ = static_cast<QLabel*>(made.value(QStringLiteral("Label30")));
 
-    // Target point's distances.
-    auto* f6 = frame(client, QStringLiteral("Frame6"), QStringLiteral("対象点の座標の入力"),
-                     twips(2040, 3870, 2205, 2025));
-    const char* distCaptions[] = {"左辺から", "右辺から", "上辺から", "下辺から"};
-    const int distPlaces[][2] = {{75, 330}, {75, 765}, {75, 1185}, {60, 1635}};
-    for (int i = 0; i < 4; ++i) {
-        label_[19 + i] =
-            label(f6, QStringLiteral("Label%1").arg(19 + i), QString::fromUtf8(distCaptions[i]),
-                  twips(distPlaces[i][0], distPlaces[i][1], 720, 255));
+    const std::pair<const char*, void (Form1::*)()> buttons[] = {
+        {"Command1", &Form1::clearData},
+        {"Command2", &Form1::compute},
+        {"Command3", &Form1::registerPoint},
+        {"Command4", &Form1::showMap},
+    };
+    for (const auto& [name, command] : buttons) {
+        connect(static_cast<QPushButton*>(made.value(QString::fromUtf8(name))),
+                &QPushButton::clicked, this, command);
     }
-
-    // Picked point.
-    auto* f5 = frame(client, QStringLiteral("Frame5"), QStringLiteral("データの表示"),
-                     twips(4785, 5100, 6585, 795));
-    const char* shownCaptions[] = {"山名", "緯度", "経度", "標高"};
-    const int shownLefts[] = {150, 1965, 3495, 5040};
-    for (int i = 0; i < 4; ++i) {
-        label_[24 + i] =
-            label(f5, QStringLiteral("Label%1").arg(24 + i), QString::fromUtf8(shownCaptions[i]),
-                  twips(shownLefts[i], 360, 540, 255));
-    }
-
-    // The fields of the Text1 array, all placed on the window itself.
-    const int sideFieldTops[] = {4200, 4620, 5040, 5460};
-    for (int i = 0; i < 4; ++i) {
-        text1_[2 + i] = field(client, QStringLiteral("Text1(%1)").arg(2 + i),
-                              twips(750, sideFieldTops[i], 975, 315));
-    }
-    const int entryTops[] = {570, 990, 1410, 1830, 2250, 2670, 3090};
-    for (int i = 0; i < 7; ++i) {
-        text1_[6 + i] = field(client, QStringLiteral("Text1(%1)").arg(6 + i),
-                              twips(2820, entryTops[i], 1215, 315));
-    }
-    const int distTops[] = {4170, 4590, 5010, 5430};
-    for (int i = 0; i < 4; ++i) {
-        text1_[13 + i] = field(client, QStringLiteral("Text1(%1)").arg(13 + i),
-                               twips(2850, distTops[i], 1215, 315));
-    }
-    const int shownFieldLefts[] = {5370, 7170, 8700, 10260};
-    const int shownFieldWidths[] = {1215, 975, 975, 885};
-    for (int i = 0; i < 4; ++i) {
-        text1_[17 + i] = field(client, QStringLiteral("Text1(%1)").arg(17 + i),
-                               twips(shownFieldLefts[i], 5400, shownFieldWidths[i], 315));
-    }
-    // The boxes lie over their frames; keep them in front.
-    for (int i = 2; i <= 20; ++i) text1_[static_cast<std::size_t>(i)]->raise();
-
-    // Canvas and its edge labels.
-    canvas_ = new SheetCanvas(client);
-    canvas_->setObjectName(QStringLiteral("Picture1"));
-    canvas_->setGeometry(twips(5100, 570, 6075, 4065));
-    label_[16] = label(client, QStringLiteral("Label16"), QString(), twips(4440, 495, 615, 225));
-    label_[15] = label(client, QStringLiteral("Label15"), QString(), twips(4470, 4440, 615, 225));
-    label_[17] = label(client, QStringLiteral("Label17"), QString(), twips(4800, 4680, 735, 195));
-    label_[18] = label(client, QStringLiteral("Label18"), QString(), twips(10770, 4680, 795, 225));
-    fitWidest(label_[15], QStringLiteral("00.0000"));
-    fitWidest(label_[16], QStringLiteral("00.0000"));
-    fitWidest(label_[17], QStringLiteral("000.0000"));
-    fitWidest(label_[18], QStringLiteral("000.0000"));
-    label_[23] = label(client, QStringLiteral("Label23"), QString(), twips(7485, 270, 2055, 255));
-    label_[23]->setFont(gothic(11.25, false));
-
-    // Buttons.
-    auto* c1 = button(client, QStringLiteral("Command1"), QStringLiteral("データクリア（&C）"),
-                      twips(390, 6105, 1740, 375));
-    auto* c2 = button(client, QStringLiteral("Command2"), QStringLiteral("緯度・経度計算（&K）"),
-                      twips(2325, 6105, 1755, 375));
-    auto* c4 = button(client, QStringLiteral("Command4"), QStringLiteral("地形図表示（&M）"),
-                      twips(390, 6675, 1740, 375));
-    auto* c3 = button(client, QStringLiteral("Command3"), QStringLiteral("データ登録（&T）"),
-                      twips(2325, 6660, 1755, 375));
-    connect(c1, &QPushButton::clicked, this, &Form1::clearData);
-    connect(c2, &QPushButton::clicked, this, &Form1::compute);
-    connect(c3, &QPushButton::clicked, this, &Form1::registerPoint);
-    connect(c4, &QPushButton::clicked, this, &Form1::showMap);
-
-    // Decoration: the icon and the titles.
-    auto* picture2 = new QLabel(client);
-    picture2->setObjectName(QStringLiteral("Picture2"));
-    picture2->setGeometry(twips(5790, 6120, 510, 510));
-    picture2->setPixmap(programIcon().pixmap(32, 32));
-    picture2->setFocusPolicy(Qt::TabFocus);
-    label_[28] =
-        label(client, QStringLiteral("Label28"), QStringLiteral("みねあるきデータ作成支援ツール"),
-              twips(6465, 6180, 4305, 315));
-    label_[28]->setFont(gothic(14.25, true));
-    label_[29] = label(client, QStringLiteral("Label29"), QStringLiteral("RIDGEMAP.EXE  Ver.2.0"),
-                       twips(7320, 6675, 2685, 255));
-    label_[29]->setFont(gothic(11.25, false));
-    for (int i : {28, 29}) {
-        QPalette p = label_[static_cast<std::size_t>(i)]->palette();
-        p.setColor(QPalette::WindowText, kTitleGreen);
-        label_[static_cast<std::size_t>(i)]->setPalette(p);
-    }
-    label_[30] = label(client, QStringLiteral("Label30"), QString(), twips(11025, 6915, 435, 240));
-    fitWidest(label_[30], QStringLiteral("3000"));
-
     connect(canvas_, &SheetCanvas::mouseDown, this,
-            [this](int b, Qt::KeyboardModifiers, double x, double y) { identify(b, x, y); });
+            [this](session::MouseButton b, Qt::KeyboardModifiers, double x, double y) {
+                identify(b, x, y);
+            });
 }
 
 void Form1::buildMenus() {
@@ -302,14 +337,8 @@ void Form1::buildMenus() {
 }
 
 void Form1::setTabOrder() {
-    QList<QWidget*> order{option1_, option2_, canvas_};
-    for (int i = 2; i <= 16; ++i) order.append(text1_[static_cast<std::size_t>(i)]);
-    for (const char* name : {"Command1", "Command2", "Command3"}) {
-        order.append(findChild<QWidget*>(QString::fromLatin1(name)));
-    }
-    for (int i = 17; i <= 20; ++i) order.append(text1_[static_cast<std::size_t>(i)]);
-    order.append({text2_, text3_, text4_, findChild<QWidget*>(QStringLiteral("Command4")),
-                  findChild<QWidget*>(QStringLiteral("Picture2"))});
+    QList<QWidget*> order;
+    for (const char* name : kTabOrder) order.append(findChild<QWidget*>(QString::fromUtf8(name)));
     for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
@@ -324,27 +353,30 @@ void Form1::wireFields() {
         });
         e->installEventFilter(this);
     }
-    const auto filtered = {text3_,     text4_,     text1_[2], text1_[3], text1_[4],
-                           text1_[5],  text1_[7],  text1_[8], text1_[9], text1_[13],
-                           text1_[14], text1_[15], text1_[16]};
-    for (QLineEdit* e : filtered) {
+    for (const Field f : kNumericFields) {
+        QLineEdit* e = field(f);
         connect(e, &QLineEdit::textChanged, this, [this, e] { filter(e); });
     }
 }
 
+QLineEdit* Form1::field(Field f) const {
+    return fields_[static_cast<std::size_t>(f)];
+}
+
 void Form1::initialState() {
-    for (int i = 2; i <= 20; ++i) text1_[static_cast<std::size_t>(i)]->clear();
-    for (int i : {15, 16, 17, 18, 23, 30}) label_[static_cast<std::size_t>(i)]->clear();
-    text2_->clear();
-    text3_->clear();
-    text4_->clear();
+    for (QLineEdit* e : fields_) e->clear();
+    for (const auto l : {session::Label::South, session::Label::North, session::Label::West,
+                         session::Label::East, session::Label::Title}) {
+        label(l)->clear();
+    }
+    count_->clear();
 }
 
 void Form1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!activated_) {
         activated_ = true;
-        text2_->setFocus();
+        field(Field::SheetName)->setFocus();
     }
 }
 
@@ -355,30 +387,16 @@ void Form1::filter(QLineEdit* e) {
         e->clear();
         return;
     }
-    const std::pair<int, int> pairs[] = {{13, 14}, {14, 13}, {15, 16}, {16, 15}};
-    for (auto [self, other] : pairs) {
-        if (e == text1_[static_cast<std::size_t>(self)] &&
-            core::isNumeric(text1_[static_cast<std::size_t>(other)]->text().toStdString())) {
-            e->clear();
-        }
+    for (const auto& [self, other] : kExclusivePairs) {
+        if (e == field(self) && core::isNumeric(field(other)->text().toStdString())) e->clear();
     }
 }
 
 QLineEdit* Form1::nextInChain(QObject* f) const {
-    if (f == text2_) return text3_;
-    if (f == text3_) return text4_;
-    if (f == text4_) return text1_[2];
-    for (int i = 2; i <= 12; ++i) {
-        if (f != text1_[static_cast<std::size_t>(i)]) continue;
-        if (i == 5) return text1_[13];
-        if (i == 12) return text1_[6];
-        return text1_[static_cast<std::size_t>(i + 1)];
+    for (const auto& [from, to] : kEnterChain) {
+        if (f == field(from)) return field(to);
     }
-    for (int i = 13; i <= 16; ++i) {
-        if (f == text1_[static_cast<std::size_t>(i)])
-            return text1_[i == 16 ? 6 : static_cast<std::size_t>(i + 1)];
-    }
-    return nullptr;  // Text1(17) to Text1(20)
+    return nullptr;
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
@@ -389,10 +407,6 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);  // the key itself goes on
-}
-
-core::Scale Form1::scale() const {
-    return option1_->isChecked() ? core::Scale::Scale25000 : core::Scale::Scale50000;
 }
 
 }  // namespace ridgemap::ui

@@ -1,15 +1,15 @@
 #pragma once
-// The one window of the program. It owns every field, the canvas, the point table and its count
-// (the caption of Label30), the settings slots and the three file dialogs' remembered names.
-// Each command reads the field texts it needs when it runs and writes its results back as texts.
+// The one window of the program: every field, the canvas, the buttons and the menus. The state
+// between commands (the current data file, the point table and its count, the settings slots)
+// is the session's; a command reads the window's fields, calls the session and applies the
+// outcome.
 #include <QMainWindow>
 #include <QString>
 #include <array>
 #include <memory>
 
-#include "core/sheet.hpp"
-#include "data/pointtable.hpp"
-#include "data/settings.hpp"
+#include "session/fields.hpp"
+#include "session/session.hpp"
 #include "ui/prompts.hpp"
 
 class QLabel;
@@ -19,9 +19,6 @@ class QRadioButton;
 namespace ridgemap::ui {
 
 class SheetCanvas;
-namespace msg {
-struct Message;
-}
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -35,7 +32,7 @@ class Form1 : public QMainWindow {
     void clearData();
     void registerPoint();
     void showMap();
-    void identify(int button, double xTwips, double yTwips);
+    void identify(session::MouseButton button, double xTwips, double yTwips);
     void newDataFile();
     void openDataFile();
     void openSettings();
@@ -43,9 +40,11 @@ class Form1 : public QMainWindow {
     void saveImage();
     void clearImage();
 
-    [[nodiscard]] const QString& currentDataFile() const { return dialogNames_[2]; }
-    [[nodiscard]] const data::PointTable& table() const { return *table_; }
+    [[nodiscard]] QString currentDataFile() const;
+    [[nodiscard]] const data::PointTable& table() const { return session_.table(); }
     [[nodiscard]] SheetCanvas* canvas() const { return canvas_; }
+    [[nodiscard]] QLineEdit* field(session::Field f) const;
+    [[nodiscard]] session::Session& session() { return session_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,25 +61,18 @@ class Form1 : public QMainWindow {
     void filter(QLineEdit* field);
     [[nodiscard]] QLineEdit* nextInChain(QObject* field) const;
 
-    [[nodiscard]] core::Scale scale() const;
-    [[nodiscard]] QLineEdit* recordField(int field) const;
-    [[nodiscard]] QString recordLabel(int field) const;
-    [[nodiscard]] std::optional<QString> askPath(int dialog, bool save);
-    bool askOverwrite(const QString& path, const msg::Message& question);
-    int say(const msg::Message& message);
+    [[nodiscard]] session::FieldTexts fieldTexts() const;
+    void apply(const session::Outcome& outcome);
+    [[nodiscard]] QLabel* label(session::Label l) const;
 
     std::unique_ptr<Prompts> prompts_;
-    std::unique_ptr<data::PointTable> table_;
-    data::SettingsSlots settings_;
-    std::array<QString, 4> dialogNames_;  // CommonDialog1..3; [2] is the current data file
+    PromptsAsker asker_;
+    session::Session session_;
 
-    std::array<QLineEdit*, 21> text1_{};  // Text1(2)..Text1(20)
-    QLineEdit* text2_ = nullptr;
-    QLineEdit* text3_ = nullptr;
-    QLineEdit* text4_ = nullptr;
+    std::array<QLineEdit*, session::kFieldCount> fields_{};
     QRadioButton* option1_ = nullptr;
     QRadioButton* option2_ = nullptr;
-    std::array<QLabel*, 31> label_{};  // Label1..Label30 by number
+    QLabel* count_ = nullptr;  // Label30
     SheetCanvas* canvas_ = nullptr;
     bool activated_ = false;
 };

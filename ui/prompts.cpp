@@ -1,19 +1,23 @@
 #include "ui/prompts.hpp"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
 
 namespace ridgemap::ui {
 
-int QtPrompts::message(const QString& text, int code, const QString& title) {
+session::Answer QtPrompts::message(const QString& text, session::MessageCode messageCode,
+                                   const QString& title) {
     QMessageBox box(parent_);
     box.setWindowTitle(title);
     box.setText(text);
     // A code is a button set (low four bits), an icon (bits 4-6) and a default button (bit 8).
-    const bool exclamation = (code & 0x70) == kCodeOkWarning;
+    const int code = static_cast<int>(messageCode);
+    const bool exclamation = (code & 0x70) == static_cast<int>(session::MessageCode::OkWarning);
     box.setIcon(exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
-    if ((code & 0xF) == kCodeYesNo) {
+    if ((code & 0xF) == static_cast<int>(session::MessageCode::YesNo)) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         const bool secondIsDefault = (code & 0x100) != 0;
         box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
@@ -22,9 +26,9 @@ int QtPrompts::message(const QString& text, int code, const QString& title) {
         box.setDefaultButton(QMessageBox::Ok);
     }
     const int answer = box.exec();
-    if (answer == QMessageBox::Yes) return kAnswerYes;
-    if (answer == QMessageBox::No) return kAnswerNo;
-    return kAnswerOk;
+    if (answer == QMessageBox::Yes) return session::Answer::Yes;
+    if (answer == QMessageBox::No) return session::Answer::No;
+    return session::Answer::Ok;
 }
 
 QString qtFilter(const QString& filter) {
@@ -62,6 +66,48 @@ std::optional<QString> QtPrompts::openFile(const FileDialogRequest& request) {
 
 std::optional<QString> QtPrompts::saveFile(const FileDialogRequest& request) {
     return fileDialog(request, true);
+}
+
+FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembered) {
+    static const QString kFilters[] = {
+        QString(),
+        QStringLiteral("条件設定ファイル（*.CFG）|*.CFG"),
+        QStringLiteral("みねあるき形式（*.MND,*.DAT）|*.MND;*.DAT"),
+        QStringLiteral("BMP形式（*.BMP）|*.BMP"),
+    };
+    const auto n = static_cast<int>(dialog);
+    return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered};
+}
+
+session::Answer showMessage(Prompts& prompts, const session::Message& m) {
+    return prompts.message(QString::fromStdString(m.text), m.code,
+                           QString::fromStdString(m.title));
+}
+
+session::Answer PromptsAsker::ask(const session::Message& question) {
+    return showMessage(prompts_, question);
+}
+
+std::optional<std::string> PromptsAsker::openPath(session::Dialog dialog,
+                                                  const std::string& remembered) {
+    const auto path = prompts_.openFile(dialogRequest(dialog, fromNativePath(remembered)));
+    if (!path) return std::nullopt;
+    return nativePath(*path);
+}
+
+std::optional<std::string> PromptsAsker::savePath(session::Dialog dialog,
+                                                  const std::string& remembered) {
+    const auto path = prompts_.saveFile(dialogRequest(dialog, fromNativePath(remembered)));
+    if (!path) return std::nullopt;
+    return nativePath(*path);
+}
+
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString fromNativePath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace ridgemap::ui

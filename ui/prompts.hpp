@@ -3,22 +3,20 @@
 #include <QString>
 #include <optional>
 
+#include "session/messages.hpp"
+#include "session/session.hpp"
+
 class QWidget;
 
 namespace ridgemap::ui {
 
-// Message box codes: a button set plus an icon.
-inline constexpr int kCodeOk = 0;            // OK alone, no icon
-inline constexpr int kCodeOkWarning = 48;    // OK with the exclamation icon
-inline constexpr int kCodeYesNo = 4;         // Yes and No
-inline constexpr int kCodeYesNoDefNo = 260;  // Yes and No, No the default button
-// Answers.
-inline constexpr int kAnswerOk = 1;
-inline constexpr int kAnswerYes = 6;
-inline constexpr int kAnswerNo = 7;
+inline constexpr session::Answer kAnswerOk = session::Answer::Ok;
+inline constexpr session::Answer kAnswerYes = session::Answer::Yes;
+inline constexpr session::Answer kAnswerNo = session::Answer::No;
 
 // One of the window's three file dialogs, as it is about to be shown.
 struct FileDialogRequest {
+    session::Dialog dialog = session::Dialog::Data;
     QString name;      // "CommonDialog1", "CommonDialog2" or "CommonDialog3"
     QString filter;    // "description|pattern;pattern"
     QString fileName;  // the name it remembers from its last use
@@ -27,8 +25,9 @@ struct FileDialogRequest {
 class Prompts {
   public:
     virtual ~Prompts() = default;
-    // Shows a modal message and returns the answer (kAnswerOk, kAnswerYes or kAnswerNo).
-    virtual int message(const QString& text, int code, const QString& title) = 0;
+    // Shows a modal message and returns the answer.
+    virtual session::Answer message(const QString& text, session::MessageCode code,
+                                    const QString& title) = 0;
     // The chosen path, or nullopt when the user cancelled.
     virtual std::optional<QString> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;
@@ -38,7 +37,8 @@ class Prompts {
 class QtPrompts final : public Prompts {
   public:
     explicit QtPrompts(QWidget* parent) : parent_(parent) {}
-    int message(const QString& text, int code, const QString& title) override;
+    session::Answer message(const QString& text, session::MessageCode code,
+                            const QString& title) override;
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
 
@@ -50,5 +50,30 @@ class QtPrompts final : public Prompts {
 // "説明|*.A;*.B" -> the Qt filter "説明 (*.A *.B *.a *.b)": lower-case names match too, since
 // files made on case-sensitive file systems are often named kita.mnd.
 [[nodiscard]] QString qtFilter(const QString& filter);
+
+// The request for one of the window's dialogs, starting at the name it remembers.
+[[nodiscard]] FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembered);
+
+// A message of the session's table, shown through the prompts.
+session::Answer showMessage(Prompts& prompts, const session::Message& message);
+
+// The session's questions answered through the prompts. Paths cross as the platform's own
+// bytes, as the C library takes them.
+class PromptsAsker final : public session::Asker {
+  public:
+    explicit PromptsAsker(Prompts& prompts) : prompts_(prompts) {}
+    session::Answer ask(const session::Message& question) override;
+    std::optional<std::string> openPath(session::Dialog dialog,
+                                        const std::string& remembered) override;
+    std::optional<std::string> savePath(session::Dialog dialog,
+                                        const std::string& remembered) override;
+
+  private:
+    Prompts& prompts_;
+};
+
+// File names between Qt and the C library, in the platform's encoding.
+[[nodiscard]] std::string nativePath(const QString& path);
+[[nodiscard]] QString fromNativePath(const std::string& path);
 
 }  // namespace ridgemap::ui

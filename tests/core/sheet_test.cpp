@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <utility>
 #include <string_view>
 #include <variant>
 
@@ -216,6 +217,22 @@ TEST(LocatePoint, ReportsWhatCannotBeComputed) {
         input({k25, "35.4500", "999.5000", "370", "370", "452", "452"}, {"", "0", "", "0"}), k25);
     ASSERT_TRUE(std::holds_alternative<Located>(inside));
     EXPECT_EQ(std::get<Located>(inside).longitude, "999.5730");
+}
+
+}  // namespace
+}  // namespace ridgemap::core
+
+namespace ridgemap::core {
+namespace {
+
+TEST(FirstGridLine, FollowsTheSeventhCharacterOfTheWestEdge) {
+    const std::pair<const char*, int> cases[] = {
+        {"136.3730", 400}, {"136.373", 400},  {"136.3000", 800}, {"136.4500", 800},
+        {"136.37", 800},   {"", 800},         {"36.37300", 800}, {"036.3730", 400},
+        {"１３６.3730", 400},  // characters, not bytes, are counted
+        {"136.3830", 400}, {"136.3731", 400},
+    };
+    for (const auto& [west, x] : cases) EXPECT_EQ(firstGridLineTwips(west), x) << west;
 }
 
 }  // namespace

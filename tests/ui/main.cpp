@@ -5,7 +5,7 @@
 #include <QFile>
 #include <cstdlib>
 
-#include "tests/ui/window_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace ridgemap::test {
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "tests/ui/window_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace ridgemap::test {
 namespace {
@@ -148,12 +148,18 @@ TEST_F(BadInput, SavesThatCannotBeMadeLeaveEverythingWhole) {
 
 TEST_F(BadInput, AppendingToAFullDeviceIsReportedNotLost) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const QString one = path("one.mnd");  // a file of one line brings the count to 2
+    writeBytes(one, "MeshSize=-1\r\n");
+    open("MNUDO", one);
+    field("Text3")->setText("35.4500");
+    field("Text4")->setText("136.3730");
+    click("Command4");
+    ASSERT_EQ(labelText(30), "2");
     open("MNUDO", "/dev/full");
     text1(6)->setText("剣ヶ峰");
     text1(7)->setText("35.4730");
     text1(8)->setText("136.4115");
     text1(9)->setText("1234");
-    child<QLabel>("Label30")->setText("2");
     click("Command3");
     EXPECT_EQ(prompts->messages.back(), (ShownMessage{"データを登録出来ませんでした", 48, kError}));
     EXPECT_EQ(labelText(30), "2");

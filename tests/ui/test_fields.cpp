@@ -2,7 +2,7 @@
 // the clear command.
 #include <QClipboard>
 
-#include "tests/ui/window_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace ridgemap::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QImage>
 
-#include "tests/ui/window_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace ridgemap::test {
 namespace {

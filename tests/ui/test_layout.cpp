@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "tests/ui/window_fixture.hpp"
+#include "window_fixture.hpp"
 #include "ui/application.hpp"
 
 namespace ridgemap::test {
@@ -161,26 +161,27 @@ TEST_F(WindowTest, ExitEndsTheWindow) {
 // The real message boxes: icon, buttons, default button and answers for each code.
 TEST(RealPrompts, MessageBoxesFollowTheirCode) {
     ui::prepareApplication(*qApp);
+    using session::MessageCode;
     const struct {
-        int code;
+        MessageCode code;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton;
         QMessageBox::StandardButton press;
-        int answer;
+        session::Answer answer;
     } cases[] = {
-        {0, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, ui::kAnswerOk},
-        {48, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+        {MessageCode::Ok, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, ui::kAnswerOk},
+        {MessageCode::OkWarning, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
          ui::kAnswerOk},
-        {4, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+        {MessageCode::YesNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
          QMessageBox::Yes, ui::kAnswerYes},
-        {260, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        {MessageCode::YesNoDefaultNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
          QMessageBox::No, ui::kAnswerNo},
     };
     QWidget parent;
     ui::QtPrompts prompts(&parent);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(static_cast<int>(c.code));
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "tests/ui/window_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace ridgemap::test {
 namespace {
@@ -29,6 +29,16 @@ class Messages : public WindowTest {
         writeBytes(f, bytes);
         prompts->paths.push_back(f);
         menu("MNUDO");
+        prompts->messages.clear();
+        return f;
+    }
+    // Brings the count to n as a user would: show map of a file of n - 1 lines.
+    QString countAt(long n) {
+        std::string bytes = "MeshSize=-1\r\n";
+        for (long k = 2; k < n; ++k) bytes += "P 10.0000 10.0000 0 \r\n";  // off the sheet
+        const QString f = dataFile(bytes);
+        click("Command4");
+        EXPECT_EQ(labelText(30), QString::number(n));
         prompts->messages.clear();
         return f;
     }
@@ -96,9 +106,9 @@ TEST_F(Messages, ShowMapNamesTheLineItCannotRead) {
         {"MeshSize=-1\r\nA\t35.4730\t136.4115\r\n", 2},     // tabs are no separators
         {"x\r\n", 1},
     };
+    countAt(7);
     for (const Case& c : cases) {
         dataFile(c.bytes);
-        child<QLabel>("Label30")->setText("7");
         click("Command4");
         EXPECT_EQ(
             last(),
@@ -285,10 +295,10 @@ TEST_F(Messages, RegisterAnsweredNoStillMarksThePoint) {
 
 TEST_F(Messages, AFailedAppendStoresNothing) {
     sheet();
+    countAt(4);
     prompts->paths.push_back(path("gone/KITA.MND"));  // a folder that is not there
     menu("MNUDO");
     point();
-    child<QLabel>("Label30")->setText("4");
     click("Command3");
     EXPECT_EQ(last(), (ShownMessage{"データを登録出来ませんでした", 48, kError}));
     EXPECT_EQ(labelText(30), "4");
@@ -298,12 +308,12 @@ TEST_F(Messages, AFailedAppendStoresNothing) {
 
 TEST_F(Messages, TheTableHoldsThreeThousandPoints) {
     sheet();
-    const QString f = dataFile();
+    const QString f = countAt(3000);
+    const std::string before = readBytes(f);
     point();
-    child<QLabel>("Label30")->setText("3000");
     click("Command3");
     EXPECT_EQ(last(), (ShownMessage{"地形図に表示出来る点は3000点までです", 48, "メッセージ"}));
-    EXPECT_NE(readBytes(f), "MeshSize=-1\r\n");  // the record itself is kept
+    EXPECT_GT(readBytes(f).size(), before.size());  // the record itself is kept
     EXPECT_EQ(labelText(30), "3000");
 }
 

@@ -1,5 +1,5 @@
 // One point from the typed sheet to the identified marker, through the real window.
-#include "tests/ui/window_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace ridgemap::test {
 namespace {

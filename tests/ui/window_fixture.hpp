@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/ui/scripted_prompts.hpp"
+#include "support/scripted_prompts.hpp"
 #include "ui/canvas.hpp"
 #include "ui/form1.hpp"
 

@@ -17,7 +17,7 @@ namespace ridgemap::test {
 
 struct ShownMessage {
     QString text;
-    int code;
+    int code = 0;  // the number of the button set and icon: 0, 48, 4 or 260
     QString title;
     friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
     friend void PrintTo(const ShownMessage& m, std::ostream* os) {
@@ -35,14 +35,18 @@ class ScriptedPrompts final : public ui::Prompts {
   public:
     std::vector<ShownMessage> messages;
     std::vector<ShownDialog> dialogs;
-    std::deque<int> answers;    // for Yes/No questions; Yes when empty
+    std::deque<session::Answer> answers;  // for Yes/No questions; Yes when empty
     std::deque<QString> paths;  // for file dialogs; an empty name, or none left, cancels
 
-    int message(const QString& text, int code, const QString& title) override {
-        messages.push_back({text, code, title});
-        if ((code & 0xF) != ui::kCodeYesNo) return ui::kAnswerOk;
-        if (answers.empty()) return ui::kAnswerYes;
-        const int a = answers.front();
+    session::Answer message(const QString& text, session::MessageCode code,
+                            const QString& title) override {
+        const int number = static_cast<int>(code);
+        messages.push_back({text, number, title});
+        if ((number & 0xF) != static_cast<int>(session::MessageCode::YesNo)) {
+            return session::Answer::Ok;
+        }
+        if (answers.empty()) return session::Answer::Yes;
+        const session::Answer a = answers.front();
         answers.pop_front();
         return a;
     }

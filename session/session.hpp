@@ -1,0 +1,109 @@
+#pragma once
+// The program's state between commands, without a window: the current data file, the point
+// table and its count, the settings slots and the names the file dialogs remember. Each command
+// reads the field texts it is given and returns its outcome: the texts to write, the labels,
+// what to draw, the message to show and where the focus goes. Questions asked on the way (a
+// file dialog, "データを登録しますか？") go through an Asker, so the window, the tests and the
+// command line each answer them their own way.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/error.hpp"
+#include "data/pointtable.hpp"
+#include "data/settings.hpp"
+#include "session/fields.hpp"
+#include "session/messages.hpp"
+
+namespace ridgemap::session {
+
+// The three file dialogs of the window.
+enum class Dialog : std::uint8_t {
+    Settings = 1,  // CommonDialog1: settings files
+    Data = 2,      // CommonDialog2: data files; the name it remembers is the current data file
+    Image = 3,     // CommonDialog3: canvas images
+};
+
+enum class MouseButton : std::uint8_t { None = 0, Left = 1, Right = 2, Middle = 4 };
+
+// Colours of the 16-colour palette the canvas draws with.
+inline constexpr int kColourGrid = 8;        // grey
+inline constexpr int kColourRegistered = 9;  // light blue: a point just registered
+inline constexpr int kColourRead = 12;       // light red: a point read from the data file
+
+class Asker {
+  public:
+    virtual ~Asker() = default;
+    // A question with Yes and No.
+    virtual Answer ask(const Message& question) = 0;
+    // A path chosen in a file dialog that starts at the name it remembers; nullopt on cancel.
+    virtual std::optional<std::string> openPath(Dialog dialog, const std::string& remembered) = 0;
+    virtual std::optional<std::string> savePath(Dialog dialog, const std::string& remembered) = 0;
+};
+
+struct Point {
+    double x = 0, y = 0;  // twips on the sheet, y from the north edge
+};
+
+struct Outcome {
+    std::vector<std::pair<Field, std::string>> writes;  // each runs the field's filter
+    std::optional<core::Scale> selectScale;              // the option button to select
+    std::vector<std::pair<Label, std::string>> labels;
+    std::optional<int> grid;     // clear the canvas and draw the grid from this first line
+    std::vector<Point> markers;  // rings to draw, after the grid
+    int markerColour = kColourRead;
+    std::optional<Message> message;  // shown once the rest is applied
+    std::optional<Field> focus;      // after the message
+    std::optional<data::Error> error;  // what went wrong behind the message, for the log
+};
+
+class Session {
+  public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    [[nodiscard]] const std::string& currentDataFile() const { return names_[2]; }
+    [[nodiscard]] const data::PointTable& table() const { return *table_; }
+    // One more than the lines of the file last shown, or the entry last registered; empty until
+    // then.
+    [[nodiscard]] std::optional<long> count() const { return count_; }
+    [[nodiscard]] const data::SettingsSlots& settings() const { return settings_; }
+    [[nodiscard]] const std::string& rememberedName(Dialog dialog) const;
+
+    Outcome compute(const FieldTexts& fields) const;
+    Outcome clearData() const;
+    Outcome registerPoint(const FieldTexts& fields, Asker& asker);
+    Outcome showMap(const FieldTexts& fields);
+    Outcome identify(MouseButton button, double xTwips, double yTwips) const;
+    Outcome newDataFile(Asker& asker);
+    Outcome openDataFile(Asker& asker);
+    Outcome openSettings(Asker& asker);
+    Outcome saveSettings(const FieldTexts& fields, Asker& asker);
+
+    // For the image save, whose writing is the window's: the dialog with the name it remembers,
+    // and the question before a file is replaced (true: go on).
+    [[nodiscard]] std::optional<std::string> chooseFile(Dialog dialog, bool save, Asker& asker);
+    [[nodiscard]] static bool mayReplace(const std::string& path, const Message& question,
+                                         Asker& asker);
+
+  private:
+    std::unique_ptr<data::PointTable> table_;
+    std::optional<long> count_;
+    data::SettingsSlots settings_;
+    std::string names_[4];  // by dialog; [2] is the current data file
+};
+
+// The sheet's texts as a settings file gives them back: the scale, then Text2, Text3 and Text4,
+// and the four sides formatted "###.#".
+[[nodiscard]] std::vector<std::pair<Field, std::string>> sheetFieldsOf(
+    const data::SettingsSlots& slots);
+
+// Show map's verdict on a read: the number its message names, or nullopt when every entry can
+// be plotted. A count past the table fails too, at the count.
+[[nodiscard]] std::optional<long> showMapFailure(const data::ReadReport& report);
+
+}  // namespace ridgemap::session
