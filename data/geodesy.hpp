@@ -68,7 +68,7 @@ struct FrameSides {
 // The frame of the sheet of this scale whose south-west corner is (south, west), in decimal
 // degrees, as the series draws it: UTM on the GRS80 ellipsoid, in the zone of the sheet's centre.
 //     frameSides(Scale::Scale25000, core::DR(35.4500), core::DR(136.3730))
-//         -> left 369.68, right 369.68, top 451.59, bottom 452.04, zone 53
+//         -> left 369.80, right 369.82, top 451.71, bottom 452.19, zone 53
 [[nodiscard]] Result<FrameSides> frameSides(core::Scale scale, double south, double west);
 
 // Height over width, (left + right) / (top + bottom), of a frame whose sides are given in any
