@@ -89,7 +89,8 @@ TEST(DatumConversion, TokyoToWgs84AndBackGivesTheSamePackedSecondsAllOverJapan) 
         // own, which would land metres away.
         EXPECT_NEAR((*back)[i].latitude, tokyo[i].latitude, 1e-7);
         EXPECT_NEAR((*back)[i].longitude, tokyo[i].longitude, 1e-7);
-        // And the points did move: over Japan the old datum lies some 8-13" south-east.
+        // And the points did move: over this box WGS 84 puts them 6-16″ further north and 5-16″
+        // further west.
         EXPECT_GT(((*wgs84)[i].latitude - tokyo[i].latitude) * 3600, 5);
         EXPECT_LT(((*wgs84)[i].longitude - tokyo[i].longitude) * 3600, -5);
     }
@@ -232,6 +233,9 @@ TEST_F(ProjData, MissingOrBrokenDatabaseIsAnErrorAndPrintsNothing) {
             const Result<std::string> text = datumConversionText(Datum::Tokyo, Datum::Jgd2000);
             ASSERT_FALSE(text.ok());
             EXPECT_EQ(text.error(), expected);
+            // UTM is defined in full by its PROJ text: the frame needs no database, though
+            // PROJ looks for one, and would say so on stderr, while making it.
+            EXPECT_TRUE(frameSides(Scale::Scale25000, 35.75, 136.625).ok());
         });
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
