@@ -40,6 +40,10 @@ const char* text(ErrorKind kind) {
             return "書き込みに失敗しました";
         case ErrorKind::Changed:
             return "読み込んだ後にファイルが変更されています";
+        case ErrorKind::NoGeodesyData:
+            return "座標変換のデータ（PROJ の proj.db）が使えません";
+        case ErrorKind::CannotConvert:
+            return "座標を変換できません";
     }
     return "ファイルを開けません";
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What went wrong with a file, for every file operation of the program: the kind, the line
-// where one applies, the system's error number and a Japanese description. The window turns it
-// into its one fixed message per command; the command line and the tests show the detail.
+// What went wrong with a file, for every file operation of the program, or with a position
+// PROJ was to convert: the kind, the line where one applies, the system's error number and a
+// Japanese description. The window turns it into its one fixed message per command; the command
+// line and the tests show the detail.
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ enum class ErrorKind {
     DiskFull,        // no room left on the device, or the file-size limit reached
     WriteFailed,     // any other failed write, sync, close or rename
     Changed,         // the file changed on disk since it was read
+    NoGeodesyData,   // PROJ's database (proj.db) is missing or lacks an operation we need
+    CannotConvert,   // a position that cannot be converted to another datum or projected
 };
 
 struct Error {
@@ -38,7 +41,8 @@ struct Error {
     int errnum = 0;      // errno where the system said why, else 0
     std::string detail;  // Japanese, where the kind alone does not say it: why a line is bad
 
-    // One Japanese line: "3行目: 読めない行です（空白が足りません）", "ディスクの空きがありません (ENOSPC)".
+    // One Japanese line: "3行目: 読めない行です（空白が足りません）", "ディスクの空きがありません
+    // (ENOSPC)".
     [[nodiscard]] std::string description() const;
 
     friend bool operator==(const Error&, const Error&) = default;
@@ -53,7 +57,7 @@ struct Error {
 template <class T>
 class [[nodiscard]] Result {
   public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}      // NOLINT: implicit
     Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit
 
     [[nodiscard]] bool ok() const { return v_.index() == 0; }

@@ -42,7 +42,7 @@ figures=$(awk '
     function value(line) { sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line)
                            return line }
     /^ *\{$/ { run = ""; kind = ""; agg = ""; t = ""; unit = ""; mb = "-"; err = "ok"; next }
-    /"run_name":/ { run = value($0); sub(/\/real_time$/, "", run) }
+    /"run_name":/ { run = value($0); sub(/\/(real|manual)_time$/, "", run) }
     /"run_type":/ { kind = value($0) }
     /"aggregate_name":/ { agg = value($0) }
     /"real_time":/ { t = value($0) }
@@ -72,15 +72,19 @@ floor=$(field Floor 2)
 show=$(field ShowMap 2)
 startup=$(field StartUp 2)
 peak=$(field ShowMap 3)
+to_wgs84=$(field DatumToWgs84 2)
+to_tokyo=$(field DatumToTokyo 2)
 
 echo
 echo "== summary"
-for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest StartUp; do
+for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest \
+            DatumToWgs84 DatumToTokyo DatumFirstCall FrameSides FrameSidesFirstCall StartUp; do
     awk -v n="$name" '$1 == n { t = $2; small = t < 1e-3
-        printf "%-16s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
+        printf "%-20s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
                ($4 == "error" ? "   ERROR" : "") }' <<<"$figures"
 done
-awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" '
+awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" \
+    -v to_wgs84="$to_wgs84" -v to_tokyo="$to_tokyo" '
     function verdict(ok) { return ok ? "goal met" : "GOAL MISSED" }
     BEGIN {
         if (floor != "" && show != "" && floor > 0) {
@@ -88,6 +92,11 @@ awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" '
             printf "show map / floor = %.2f   (%.3f ms / %.3f ms; goal: within 3)  %s\n", \
                    r, show * 1e3, floor * 1e3, verdict(r <= 3)
         } else print "show map / floor = n/a"
+        if (floor != "" && to_wgs84 != "" && to_tokyo != "" && floor > 0) {
+            d = to_wgs84 + to_tokyo
+            printf "3000 points to WGS 84 and back / floor = %.2f   (%.3f ms / %.3f ms)\n", \
+                   d / floor, d * 1e3, floor * 1e3
+        }
         if (startup != "") {
             printf "start-up = %.3f s   (goal: under 0.3 s)  %s\n", startup, verdict(startup < 0.3)
         } else print "start-up = n/a"
