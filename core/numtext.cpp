@@ -160,8 +160,9 @@ double val(std::string_view text) {
     if (plain.length != 0 && plain.length == field.size() && plainDecimal(field, plain, value)) {
         return value;
     }
-    std::string packed;
-    packed.reserve(text.size());
+    // Anything else is read with its blanks taken out, into a buffer kept for the next one.
+    thread_local std::string packed;
+    packed.clear();
     for (char c : text) {
         if (!isIgnoredByVal(c)) packed.push_back(c);
     }

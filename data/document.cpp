@@ -67,35 +67,37 @@ constexpr std::array<std::size_t, 6> kColumns{18, 26, 35, 43, 59, 61};
 
 // Cuts a line at the columns of a layout, whose units are bytes (the layout of this program) or
 // characters (the older layout, which counted characters and so shifted every field by the
-// name's length). units[k] is the byte where unit k starts, units.back() the line's size.
-// nullopt when the line is not in that layout.
-std::optional<std::array<std::string_view, 7>> cutAtColumns(
-    std::string_view line, const std::vector<std::size_t>& units, std::size_t shift) {
-    const std::size_t count = units.size() - 1;
-    std::array<std::size_t, 6> at{};
-    for (std::size_t i = 0; i < at.size(); ++i) {
+// name's length). at(k) is the byte where unit k starts, for k up to the comment's column;
+// units is how many the line has, up to that column. nullopt when the line is not in that
+// layout.
+template <class UnitStart>
+std::optional<std::array<std::string_view, 7>> cutAtColumns(std::string_view line,
+                                                            std::size_t units, UnitStart at,
+                                                            std::size_t shift) {
+    std::array<std::size_t, 6> column{};
+    for (std::size_t i = 0; i < column.size(); ++i) {
         if (kColumns[i] <= shift) return std::nullopt;
-        at[i] = kColumns[i] - shift;
+        column[i] = kColumns[i] - shift;
     }
-    if (count < at.back()) return std::nullopt;  // the layout pads up to the comment
+    if (units < column.back()) return std::nullopt;  // the layout pads up to the comment
     auto text = [&](std::size_t from, std::size_t to) {
-        return line.substr(units[from], units[to] - units[from]);
+        return line.substr(at(from), at(to) - at(from));
     };
     std::array<std::string_view, 7> f;
     // The name, the latitude, the longitude and the elevation each end in a blank before the
     // next field, and hold no blank the reader would cut them at.
-    const std::string_view nameRegion = text(0, at[0]);
+    const std::string_view nameRegion = text(0, column[0]);
     if (nameRegion.empty() || nameRegion.back() != ' ') return std::nullopt;
     f[0] = nameRegion.substr(0, nameRegion.find(' '));
     if (rtrim(nameRegion) != f[0]) return std::nullopt;
     for (std::size_t i = 0; i < 3; ++i) {
-        const std::string_view region = text(at[i], at[i + 1]);
+        const std::string_view region = text(column[i], column[i + 1]);
         if (region.back() != ' ' || blankInside(region)) return std::nullopt;
         f[i + 1] = rtrim(region);
     }
-    f[4] = rtrim(text(at[3], at[4]));
-    f[5] = rtrim(text(at[4], at[5]));
-    f[6] = line.substr(units[at[5]]);
+    f[4] = rtrim(text(column[3], column[4]));
+    f[5] = rtrim(text(column[4], column[5]));
+    f[6] = line.substr(at(column[5]));
     return f;
 }
 
@@ -125,9 +127,8 @@ std::array<std::string_view, 7> cutAtBlanks(std::string_view line) {
     // A column moved by the shift, kept on a character's first byte.
     auto place = [&](std::size_t column, std::size_t notBefore) {
         const long moved = static_cast<long>(column) + shift;
-        const std::size_t at =
-            std::min(std::max(notBefore, moved < 0 ? 0 : static_cast<std::size_t>(moved)),
-                     line.size());
+        const std::size_t at = std::min(
+            std::max(notBefore, moved < 0 ? 0 : static_cast<std::size_t>(moved)), line.size());
         std::size_t start = 0;
         while (start < at) start += charLength(line, start);
         return std::min(start, line.size());
@@ -191,28 +192,32 @@ LineKind classifyLine(std::string_view bytes) {
 }
 
 Record recordFields(std::string_view line) {
-    std::vector<std::size_t> bytes(line.size() + 1);
-    for (std::size_t i = 0; i <= line.size(); ++i) bytes[i] = i;
-    auto cut = cutAtColumns(line, bytes, 0);
+    // Where each character starts, as far as the comment's column of either layout reaches.
+    std::array<std::size_t, kColumns.back() + 1> chars{};
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < line.size() && count < chars.size(); at += charLength(line, at)) {
+        chars[count++] = at;
+    }
+    auto charStart = [&](std::size_t k) { return k < count ? chars[k] : line.size(); };
+
+    auto cut = cutAtColumns(
+        line, line.size(), [](std::size_t k) { return k; }, 0);
     // A byte column must not fall inside a character.
     if (cut) {
         for (const std::size_t column : {kColumns[3], kColumns[4], kColumns[5]}) {
-            std::size_t at = 0;
-            while (at < column) at += charLength(line, at);
-            if (at != column) cut.reset();
-            if (!cut) break;
+            const auto* c = std::lower_bound(chars.begin(), chars.begin() + count, column);
+            const bool boundary = c == chars.begin() + count ? column == line.size() : *c == column;
+            if (!boundary) cut.reset();
         }
     }
     if (!cut) {
-        std::vector<std::size_t> chars;
-        for (std::size_t at = 0; at < line.size(); at += charLength(line, at)) chars.push_back(at);
-        chars.push_back(line.size());
         const std::size_t nameEnd = std::min(line.find(' '), line.size());
-        std::size_t nameChars = 0;
-        while (chars[nameChars] < nameEnd) ++nameChars;
+        const auto nameChars = static_cast<std::size_t>(
+            std::lower_bound(chars.begin(), chars.begin() + count, nameEnd) - chars.begin());
         // The older layout counted the name "@" as no characters at all.
-        const std::string_view name = line.substr(0, nameEnd);
-        cut = cutAtColumns(line, chars, name == "@" ? 0 : nameChars);
+        const std::size_t shift = line.substr(0, nameEnd) == "@" ? 0 : nameChars;
+        const std::size_t units = count < chars.size() ? count : chars.size();
+        cut = cutAtColumns(line, units, charStart, shift);
     }
     const std::array<std::string_view, 7> f = cut ? *cut : cutAtBlanks(line);
     return Record{decodeCp932(f[0]), decodeCp932(f[1]), decodeCp932(f[2]), decodeCp932(f[3]),
@@ -220,6 +225,17 @@ Record recordFields(std::string_view line) {
 }
 
 PointDocument::PointDocument(std::string bytes) : store_(std::move(bytes)) {
+    // Room for every line at once: a line end or two per line, and maybe a last line without.
+    std::size_t ends = 0;
+    for (const char c : {'\n', '\r'}) {
+        for (const char* at = store_.data();
+             (at = static_cast<const char*>(std::memchr(
+                  at, c, store_.size() - static_cast<std::size_t>(at - store_.data())))) != nullptr;
+             ++at) {
+            ++ends;
+        }
+    }
+    lines_.reserve(ends + 1);
     std::string_view rest = store_;
     std::string_view text;
     LineEnd end = LineEnd::None;
@@ -231,7 +247,7 @@ PointDocument::PointDocument(std::string bytes) : store_(std::move(bytes)) {
 }
 
 std::string_view PointDocument::bytes(const Line& line) const {
-    return std::string_view(store_).substr(line.begin, line.size);
+    return {store_.data() + line.begin, line.size};
 }
 
 RecordTokens PointDocument::tokens(std::size_t i) const {
@@ -258,7 +274,7 @@ std::string PointDocument::write() const {
     std::string out;
     out.reserve(total);
     for (const Line& l : lines_) {
-        out.append(bytes(l));
+        out.append(store_.data() + l.begin, l.size);
         out.append(lineEndBytes(l.end));
     }
     return out;

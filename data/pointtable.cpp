@@ -33,7 +33,7 @@ SheetExtent sheetExtent(std::string_view south, std::string_view west, core::Sca
 }
 
 void PointTable::reset() {
-    for (long k = 1; k <= kTableSize; ++k) {
+    for (long k = 1; k <= highest_; ++k) {
         Entry& e = entries_[slot(k)];
         // The seconds of the last projection stay; they are rewritten before they are used.
         e.name.clear();
@@ -45,6 +45,7 @@ void PointTable::reset() {
         e.onSheet = false;
         stored_[slot(k)] = false;
     }
+    highest_ = 0;
 }
 
 bool PointTable::store(long k, std::string name, double latitude, double longitude,
@@ -56,6 +57,7 @@ bool PointTable::store(long k, std::string name, double latitude, double longitu
     e.longitude = longitude;
     e.elevation = std::move(elevation);
     stored_[slot(k)] = true;
+    if (k > highest_) highest_ = k;
     return true;
 }
 

@@ -54,6 +54,9 @@ class PointTable {
   private:
     std::array<Entry, kTableSize + 1> entries_{};  // slot 0 is never used
     std::array<bool, kTableSize + 1> stored_{};    // filled since the last reset
+    // Entries past this one are as the last reset left them, so a reset after a short file
+    // need not go over all 3000. The first reset goes over all of them.
+    long highest_ = kTableSize;
 };
 
 }  // namespace ridgemap::data

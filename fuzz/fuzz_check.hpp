@@ -3,6 +3,7 @@
 // and the message says which property it was.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -24,13 +25,24 @@ inline std::string_view asText(const unsigned char* data, std::size_t size) {
 // an end counts. Taken from the bytes, not the decoded text, so a decoder that ate or made a
 // line end shows up as a different count.
 inline std::vector<std::string_view> rawLines(std::string_view bytes) {
+    // The first CR and the first LF from where the line starts, each found once and found again
+    // only when passed: this runs for every input of the reader's harnesses.
     std::vector<std::string_view> lines;
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find_first_of("\r\n");
-        lines.push_back(bytes.substr(0, end));
-        if (end == std::string_view::npos) break;
-        const bool crlf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
-        bytes.remove_prefix(end + (crlf ? 2 : 1));
+    const char* const end = bytes.data() + bytes.size();
+    auto next = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const char* begin = bytes.data();
+    const char* cr = next(begin, '\r');
+    const char* lf = next(begin, '\n');
+    while (begin < end) {
+        if (cr < begin) cr = next(begin, '\r');
+        if (lf < begin) lf = next(begin, '\n');
+        const char* stop = cr < lf ? cr : lf;
+        lines.emplace_back(begin, static_cast<std::size_t>(stop - begin));
+        if (stop == end) break;
+        begin = stop + (stop == cr && stop + 1 == lf ? 2 : 1);
     }
     return lines;
 }

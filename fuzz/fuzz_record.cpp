@@ -8,6 +8,7 @@
 
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
+#include "data/document.hpp"
 #include "data/pointfile.hpp"
 #include "data/pointtable.hpp"
 #include "fuzz_check.hpp"
@@ -54,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The name and the three numbers keep a blank before the next field.
         if (i < 4) FUZZ_REQUIRE(kColumns[i] + bytes->size() < kColumns[i + 1]);
     }
+
+    // The document's fields of the line are the record's own, up to blanks the layout could not
+    // keep, so laying them out again gives the line back byte for byte.
+    const std::string_view bare = std::string_view(line).substr(0, line.size() - 2);
+    const data::Record back = data::recordFields(bare);
+    FUZZ_REQUIRE(data::layoutRecord(back).bytes == line);
+    FUZZ_REQUIRE(back.name == record.name && back.comment == record.comment);
 
     // The window lets only numeric texts into these three fields; lines the reader skips by
     // their look are no test of the round trip.

@@ -31,12 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const data::SettingsSlots& before : {earlierSheet(), data::SettingsSlots{}}) {
         data::SettingsSlots slots = before;
-        const data::LoadSettingsStatus status = data::loadSettingsFromBytes(bytes, slots);
-        FUZZ_REQUIRE(status != data::LoadSettingsStatus::CannotOpen);
-        FUZZ_REQUIRE((status == data::LoadSettingsStatus::TooManyLines) == (n > 10));
-        if (status != data::LoadSettingsStatus::Loaded) {
+        const data::Status status = data::loadSettingsFromBytes(bytes, slots);
+        using data::ErrorKind;
+        FUZZ_REQUIRE(status || status.error().kind == ErrorKind::TooManyLines ||
+                     status.error().kind == ErrorKind::NotANumber);
+        FUZZ_REQUIRE((!status && status.error().kind == ErrorKind::TooManyLines) == (n > 10));
+        if (!status) {
             FUZZ_REQUIRE(slots.slot == before.slot);
-            if (status == data::LoadSettingsStatus::FirstLineNotNumber) {
+            if (status.error().kind == ErrorKind::NotANumber) {
                 FUZZ_REQUIRE(
                     !core::isNumeric(n >= 1 ? data::decodeCp932(lines[0]) : before.slot[1]));
             }
