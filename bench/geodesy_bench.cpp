@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/sample_file.hpp"
+#include "sample_file.hpp"
 #include "core/angle.hpp"
 #include "data/geodesy.hpp"
 #include "data/pointtable.hpp"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -182,13 +183,37 @@ std::optional<RecordTokens> splitRecordLine(std::string_view line) {
     return t;
 }
 
-LineKind classifyLine(std::string_view bytes) {
+namespace {
+
+// The verdict, and for a record where its tokens stand.
+LineKind classify(std::string_view bytes, std::array<std::uint32_t, 7>& cuts) {
     // None of these characters can be the second byte of a double-byte character, so the
     // bytes decide as the decoded text would.
     if (!bytes.empty() && bytes.front() == ';') return LineKind::Comment;
     if (!bytes.empty() && bytes.front() == '[') return LineKind::Section;
     if (bytes.find("-1") != std::string_view::npos) return LineKind::Marked;
-    return splitRecordLine(bytes) ? LineKind::Record : LineKind::Unreadable;
+    const auto t = splitRecordLine(bytes);
+    if (!t) return LineKind::Unreadable;
+    // Lines past 4 GiB keep no cuts and are cut again when asked.
+    if (bytes.size() <= UINT32_MAX) {
+        auto offset = [&](std::string_view token, std::size_t more) {
+            if (token.empty()) return std::uint32_t{0};  // an elevation without its blank
+            return static_cast<std::uint32_t>(
+                static_cast<std::size_t>(token.data() - bytes.data()) + more);
+        };
+        cuts = {offset(t->name, t->name.size()), offset(t->latitude, 0),
+                offset(t->latitude, t->latitude.size()), offset(t->longitude, 0),
+                offset(t->longitude, t->longitude.size()), offset(t->elevation, 0),
+                offset(t->elevation, t->elevation.size())};
+    }
+    return LineKind::Record;
+}
+
+}  // namespace
+
+LineKind classifyLine(std::string_view bytes) {
+    std::array<std::uint32_t, 7> cuts{};
+    return classify(bytes, cuts);
 }
 
 Record recordFields(std::string_view line) {
@@ -242,7 +267,8 @@ PointDocument::PointDocument(std::string bytes) : store_(std::move(bytes)) {
     long number = 0;
     while (nextLine(rest, text, end)) {
         const auto begin = static_cast<std::size_t>(text.data() - store_.data());
-        lines_.push_back(Line{begin, text.size(), end, classifyLine(text), ++number});
+        Line& line = lines_.emplace_back(Line{begin, text.size(), end, LineKind::Record, ++number});
+        line.kind = classify(text, line.cuts);
     }
 }
 
@@ -251,13 +277,21 @@ std::string_view PointDocument::bytes(const Line& line) const {
 }
 
 RecordTokens PointDocument::tokens(std::size_t i) const {
-    return splitRecordLine(bytes(i)).value_or(RecordTokens{});
+    const Line& line = lines_[i];
+    const std::string_view b = bytes(line);
+    const auto& c = line.cuts;
+    if (line.kind != LineKind::Record) return {};
+    if (c[0] == 0) return splitRecordLine(b).value_or(RecordTokens{});
+    auto token = [&](std::uint32_t from, std::uint32_t to) { return b.substr(from, to - from); };
+    return {token(0, c[0]), token(c[1], c[2]), token(c[3], c[4]), token(c[5], c[6])};
 }
 
 PointDocument::Line PointDocument::makeLine(std::string_view bytes, LineEnd end) {
     const std::size_t begin = store_.size();
     store_.append(bytes);
-    return Line{begin, bytes.size(), end, classifyLine(bytes), 0};
+    Line line{begin, bytes.size(), end, LineKind::Record, 0};
+    line.kind = classify(bytes, line.cuts);
+    return line;
 }
 
 void PointDocument::insert(std::size_t i, const Line& line) {

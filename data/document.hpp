@@ -7,6 +7,7 @@
 // line back.
 //
 // The document has no line limit of its own; the point table's 3000 entries are the table's.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,6 +58,10 @@ class PointDocument {
         LineEnd end = LineEnd::CrLf;
         LineKind kind = LineKind::Record;
         long number = 0;  // its number in the file as read (1 for the first); 0 when added since
+        // For a record, where its tokens stand in the line: the name's end (after its blank),
+        // then the first and one-past-the-last byte of the latitude, longitude and elevation,
+        // so the table's read does not cut the line a second time.
+        std::array<std::uint32_t, 7> cuts{};
     };
 
     PointDocument() = default;

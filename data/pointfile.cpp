@@ -138,22 +138,42 @@ ReadReport readPointsFromBytes(std::string_view bytes, PointTable& table) {
 
 ReadReport storePoints(const PointDocument& document, PointTable& table) {
     ReadReport report;
+    // Where the read stops: the first line that cannot be taken apart or is past the table.
+    std::size_t stop = document.size();
     for (std::size_t i = 0; i < document.size(); ++i) {
-        const long k = static_cast<long>(i) + 1;
         const LineKind kind = document.line(i).kind;
         if (kind != LineKind::Record && kind != LineKind::Unreadable) continue;
+        const long k = static_cast<long>(i) + 1;
         if (kind == LineKind::Unreadable || k > kTableSize) {
+            stop = i;
             report.failedLine = k;
             report.linesRead = k - 1;
             report.error = k > kTableSize
-                               ? Error{ErrorKind::PastTable, k}
-                               : Error{ErrorKind::UnreadableLine, k, 0, "空白が足りません"};
-            return report;
+                               ? Error(ErrorKind::PastTable, k)
+                               : Error(ErrorKind::UnreadableLine, k, 0, "空白が足りません");
+            break;
         }
-        const RecordTokens t = document.tokens(i);
-        table.store(k, decodeCp932(t.name), core::val(t.latitude), core::val(t.longitude),
-                    core::plainNumber(core::val(t.elevation)));
     }
+    // The names are decoded in one go, a line end apart: a decoder without shift states gives
+    // each the characters it would give it alone, and one call costs less than thousands.
+    std::string names;
+    for (std::size_t i = 0; i < stop; ++i) {
+        if (document.line(i).kind != LineKind::Record) continue;
+        names.append(document.tokens(i).name);
+        names.push_back('\n');
+    }
+    const std::string decoded = decodeCp932(names);
+    std::string_view rest = decoded;
+    for (std::size_t i = 0; i < stop; ++i) {
+        if (document.line(i).kind != LineKind::Record) continue;
+        const std::size_t end = rest.find('\n');
+        const RecordTokens t = document.tokens(i);
+        table.store(static_cast<long>(i) + 1, std::string(rest.substr(0, end)),
+                    core::val(t.latitude), core::val(t.longitude),
+                    core::plainNumber(core::val(t.elevation)));
+        rest.remove_prefix(end + 1);
+    }
+    if (stop < document.size()) return report;
     const auto lines = static_cast<long>(document.size());
     report.ok = true;
     report.linesRead = lines;
