@@ -173,81 +173,155 @@ LevelPlan planLevels(QSize full, bool grey, qint64 budget, int smallest) {
     return {1, {}};
 }
 
-inline std::uint32_t mean4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
-                           int shift) {
-    return (((a >> shift) & 0xffu) + ((b >> shift) & 0xffu) + ((c >> shift) & 0xffu) +
-            ((d >> shift) & 0xffu) + 2u) >>
-           2;
+// The mean of two by two pixels, per 8-bit channel, rounded.
+inline std::uint32_t mean4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    std::uint32_t out = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t sum = ((a >> shift) & 0xffu) + ((b >> shift) & 0xffu) +
+                                  ((c >> shift) & 0xffu) + ((d >> shift) & 0xffu) + 2u;
+        out |= (sum >> 2) << shift;
+    }
+    return out;
 }
 
-// One row of a level from two rows of premultiplied 32-bit pixels: each pixel the mean of its
-// two by two block, laid over white. A missing last column or row repeats the one before.
-void halveRow(const std::uint32_t* top, const std::uint32_t* bottom, int srcWidth, uchar* out,
-              QImage::Format format) {
-    const int width = (srcWidth + 1) / 2;
-    for (int x = 0; x < width; ++x) {
+inline std::uint8_t mean4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+    return static_cast<std::uint8_t>((a + b + c + d + 2) / 4);
+}
+
+// One row of the next level from two rows: each pixel the mean of its two by two block. A
+// missing last column repeats the one before.
+template <class Pixel>
+void halveRow(const Pixel* top, const Pixel* bottom, int width, Pixel* out) {
+    const int half = (width + 1) / 2;
+    for (int x = 0; x < half; ++x) {
         const int x0 = 2 * x;
-        const int x1 = std::min(x0 + 1, srcWidth - 1);
-        const std::uint32_t p[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
-        const std::uint32_t a = mean4(p[0], p[1], p[2], p[3], 24);
-        const std::uint32_t white = 255u - a;
-        const std::uint32_t r = mean4(p[0], p[1], p[2], p[3], 16) + white;
-        const std::uint32_t g = mean4(p[0], p[1], p[2], p[3], 8) + white;
-        const std::uint32_t b = mean4(p[0], p[1], p[2], p[3], 0) + white;
-        if (format == QImage::Format_RGB16) {
-            const auto v =
-                static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-            std::memcpy(out + 2 * x, &v, 2);
-        } else {
-            const std::uint32_t v = 0xff000000u | (r << 16) | (g << 8) | b;
-            std::memcpy(out + 4 * x, &v, 4);
+        const int x1 = std::min(x0 + 1, width - 1);
+        out[x] = mean4(top[x0], top[x1], bottom[x0], bottom[x1]);
+    }
+}
+
+void storeRow(const std::uint32_t* row, int width, QImage& level, int y) {
+    uchar* out = level.scanLine(y);
+    if (level.format() == QImage::Format_RGB16) {
+        auto* o = reinterpret_cast<std::uint16_t*>(out);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            o[x] = static_cast<std::uint16_t>(((p >> 8) & 0xf800u) | ((p >> 5) & 0x07e0u) |
+                                              ((p >> 3) & 0x001fu));
+        }
+    } else {
+        std::memcpy(out, row, static_cast<std::size_t>(width) * 4);
+    }
+}
+
+void storeRow(const std::uint8_t* row, int width, QImage& level, int y) {
+    std::memcpy(level.scanLine(y), row, static_cast<std::size_t>(width));
+}
+
+// All levels in one pass over the scan: each row of a level waits for its pair, and the two
+// make a row of the next level, kept in full precision whatever the level is stored in. A
+// level left out of the pyramid still passes its rows on, so nothing of its size is held.
+template <class Pixel>
+class Cascade {
+  public:
+    // levels[shift] receives the rows of that level, or is null; index 0 is the scan itself.
+    Cascade(std::vector<QImage*> levels, int width) : levels_(std::move(levels)) {
+        const std::size_t n = levels_.size();
+        widths_.resize(n);
+        pending_.resize(n);
+        hasPending_.assign(n, false);
+        rows_.assign(n, 0);
+        scratch_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            widths_[k] = width;
+            pending_[k].resize(static_cast<std::size_t>(width));
+            scratch_[k].resize(static_cast<std::size_t>((width + 1) / 2));
+            width = (width + 1) / 2;
         }
     }
-}
 
-void halveGreyRow(const uchar* top, const uchar* bottom, int srcWidth, uchar* out) {
-    const int width = (srcWidth + 1) / 2;
-    for (int x = 0; x < width; ++x) {
-        const int x0 = 2 * x;
-        const int x1 = std::min(x0 + 1, srcWidth - 1);
-        out[x] = static_cast<uchar>((top[x0] + top[x1] + bottom[x0] + bottom[x1] + 2) / 4);
+    void push(std::size_t k, const Pixel* row) {
+        if (levels_[k]) storeRow(row, widths_[k], *levels_[k], rows_[k]);
+        ++rows_[k];
+        if (k + 1 >= levels_.size()) return;
+        if (!hasPending_[k]) {
+            std::copy_n(row, widths_[k], pending_[k].data());
+            hasPending_[k] = true;
+            return;
+        }
+        hasPending_[k] = false;
+        halveRow(pending_[k].data(), row, widths_[k], scratch_[k].data());
+        push(k + 1, scratch_[k].data());
     }
-}
 
-// A band of rows of src as premultiplied 32-bit pixels, without a copy where it already is.
+    // An odd last row makes the last row of the next level alone.
+    void finish() {
+        for (std::size_t k = 0; k + 1 < levels_.size(); ++k) {
+            if (!hasPending_[k]) continue;
+            hasPending_[k] = false;
+            halveRow(pending_[k].data(), pending_[k].data(), widths_[k], scratch_[k].data());
+            push(k + 1, scratch_[k].data());
+        }
+    }
+
+  private:
+    std::vector<QImage*> levels_;
+    std::vector<int> widths_;
+    std::vector<std::vector<Pixel>> pending_;
+    std::vector<bool> hasPending_;
+    std::vector<int> rows_;
+    std::vector<std::vector<Pixel>> scratch_;
+};
+
+// A band of rows of the scan as opaque 32-bit pixels, laid over white where it has alpha.
 QImage band32(const QImage& src, int y, int rows) {
     const QImage::Format f = src.format();
     QImage view(src.constScanLine(y), src.width(), rows, src.bytesPerLine(), f);
-    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) return view;
+    if (f == QImage::Format_RGB32) return view;
     if (!src.colorTable().isEmpty()) view.setColorTable(src.colorTable());
-    return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage band = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (band.isNull() || !band.hasAlphaChannel()) return band;
+    for (int r = 0; r < rows; ++r) {
+        auto* line = reinterpret_cast<std::uint32_t*>(band.scanLine(r));
+        for (int x = 0; x < band.width(); ++x) {
+            const std::uint32_t p = line[x];
+            const std::uint32_t white = 255u - (p >> 24);
+            line[x] = 0xff000000u | ((((p >> 16) & 0xffu) + white) << 16) |
+                      ((((p >> 8) & 0xffu) + white) << 8) | ((p & 0xffu) + white);
+        }
+    }
+    return band;
 }
 
 enum class Step { Done, Cancelled, OutOfMemory };
 
-// The next level from src, a band of rows at a time so that converting src costs a band.
-Step halve(const QImage& src, QImage& dst, const std::atomic<bool>* cancel,
-           const std::function<void(int)>& rowsDone) {
+Step buildLevels(const QImage& scan, std::vector<QImage*> levels, const std::atomic<bool>* cancel,
+                 const std::function<void(int)>& rowsDone) {
     constexpr int kBandRows = 64;
-    const bool grey = isGrey(src.format()) && isGrey(dst.format());
-    for (int y = 0; y < src.height(); y += kBandRows) {
-        if (cancel && cancel->load()) return Step::Cancelled;
-        const int rows = std::min(kBandRows, src.height() - y);
-        const QImage band = grey ? QImage() : band32(src, y, rows);
-        if (!grey && band.isNull()) return Step::OutOfMemory;
-        for (int r = 0; r < rows; r += 2) {
-            const int r1 = std::min(r + 1, rows - 1);
-            uchar* out = dst.scanLine((y + r) / 2);
-            if (grey) {
-                halveGreyRow(src.constScanLine(y + r), src.constScanLine(y + r1), src.width(), out);
-            } else {
-                halveRow(reinterpret_cast<const std::uint32_t*>(band.constScanLine(r)),
-                         reinterpret_cast<const std::uint32_t*>(band.constScanLine(r1)),
-                         src.width(), out, dst.format());
+    if (isGrey(scan.format())) {
+        Cascade<std::uint8_t> cascade(std::move(levels), scan.width());
+        for (int y = 0; y < scan.height(); ++y) {
+            if (y % kBandRows == 0) {
+                if (cancel && cancel->load()) return Step::Cancelled;
+                if (rowsDone) rowsDone(y);
             }
+            cascade.push(0, scan.constScanLine(y));
         }
-        if (rowsDone) rowsDone(y + rows);
+        cascade.finish();
+        return Step::Done;
     }
+    Cascade<std::uint32_t> cascade(std::move(levels), scan.width());
+    for (int y = 0; y < scan.height(); y += kBandRows) {
+        if (cancel && cancel->load()) return Step::Cancelled;
+        if (rowsDone) rowsDone(y);
+        const int rows = std::min(kBandRows, scan.height() - y);
+        const QImage band = band32(scan, y, rows);
+        if (band.isNull()) return Step::OutOfMemory;
+        for (int r = 0; r < rows; ++r) {
+            cascade.push(0, reinterpret_cast<const std::uint32_t*>(band.constScanLine(r)));
+        }
+    }
+    cascade.finish();
     return Step::Done;
 }
 
@@ -355,40 +429,24 @@ ScanLoadResult loadScanOrThrow(const QString& path, const ScanLoadOptions& optio
     const QSize full = image.size();
     scan->levels.push_back({std::move(image), 0});
 
-    // Each level costs a quarter of the one before it; the progress counts rows of all.
-    qint64 totalRows = 0;
+    std::vector<QImage> made;
+    made.reserve(plan.formats.size());
     for (std::size_t i = 0; i < plan.formats.size(); ++i) {
-        totalRows += levelSize(full, plan.firstShift + static_cast<int>(i) - 1).height();
+        made.emplace_back(levelSize(full, plan.firstShift + static_cast<int>(i)), plan.formats[i]);
+        if (made.back().isNull()) return failure(ScanError::OutOfMemory, path);
     }
-    qint64 rowsBefore = 0;
-    for (std::size_t i = 0; i < plan.formats.size(); ++i) {
-        const int shift = plan.firstShift + static_cast<int>(i);
-        const QImage* from = &scan->levels.back().image;
-        // A pyramid that starts at a quarter first halves into a scratch half level.
-        QImage scratch;
-        int fromShift = scan->levels.back().shift;
-        while (fromShift < shift - 1) {
-            QImage half(levelSize(full, fromShift + 1), QImage::Format_RGB32);
-            if (half.isNull()) return failure(ScanError::OutOfMemory, path);
-            if (halve(*from, half, options.cancel, {}) == Step::Cancelled) {
-                return failure(ScanError::Cancelled, path);
-            }
-            scratch = std::move(half);
-            from = &scratch;
-            ++fromShift;
-        }
-        QImage level(levelSize(full, shift), plan.formats[i]);
-        if (level.isNull()) return failure(ScanError::OutOfMemory, path);
-        const qint64 rowsOfThis = from->height();
-        const Step step = halve(*from, level, options.cancel, [&](int rows) {
-            const qint64 done = rowsBefore + std::min<qint64>(rows, rowsOfThis);
-            report(kDecodePerMille + static_cast<int>(done * (1000 - kDecodePerMille) /
-                                                      std::max<qint64>(totalRows, 1)));
-        });
-        if (step == Step::Cancelled) return failure(ScanError::Cancelled, path);
-        if (step == Step::OutOfMemory) return failure(ScanError::OutOfMemory, path);
-        rowsBefore += rowsOfThis;
-        scan->levels.push_back({std::move(level), shift});
+    std::vector<QImage*> targets(static_cast<std::size_t>(plan.firstShift) + made.size(), nullptr);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        targets[static_cast<std::size_t>(plan.firstShift) + i] = &made[i];
+    }
+    const int rows = std::max(full.height(), 1);
+    const Step step =
+        buildLevels(scan->levels.front().image, std::move(targets), options.cancel,
+                    [&](int y) { report(kDecodePerMille + y * (1000 - kDecodePerMille) / rows); });
+    if (step == Step::Cancelled) return failure(ScanError::Cancelled, path);
+    if (step == Step::OutOfMemory) return failure(ScanError::OutOfMemory, path);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        scan->levels.push_back({std::move(made[i]), plan.firstShift + static_cast<int>(i)});
     }
     report(1000);
     return std::shared_ptr<const ScanImage>(std::move(scan));

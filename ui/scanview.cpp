@@ -152,6 +152,14 @@ void ScanView::setZoom(double zoom) {
     setZoom(zoom, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
 
+void ScanView::centreOn(QPointF scanPoint) {
+    const QPointF offset =
+        scanPoint * zoom_ - QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0);
+    horizontalScrollBar()->setValue(static_cast<int>(std::lround(offset.x())));
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(offset.y())));
+    viewport()->update();
+}
+
 void ScanView::fitToWindow() {
     zoom_ = fitZoom();
     updateScrollBars();

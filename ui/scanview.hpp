@@ -34,6 +34,8 @@ class ScanView : public QAbstractScrollArea {
     void setZoom(double zoom, QPointF anchor);
     void setZoom(double zoom);  // about the middle of the viewport
     [[nodiscard]] double fitZoom() const;
+    // Scrolls so that this place of the scan is in the middle of the viewport, as far as it can.
+    void centreOn(QPointF scanPoint);
 
     // A viewport point stands for the screen pixel under it, so its scan position is that of
     // the pixel's centre: (x + 0.5, y + 0.5) on screen.
