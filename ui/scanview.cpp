@@ -64,9 +64,9 @@ ScanView::ScanView(QWidget* parent) : QAbstractScrollArea(parent) {
 
     fitAction_ = makeAction(this, QStringLiteral("全体表示"),
                             {QKeySequence(Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_0)});
-    zoomInAction_ = makeAction(this, QStringLiteral("拡大"),
-                               {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
-                                QKeySequence(Qt::Key_Semicolon), QKeySequence::ZoomIn});
+    zoomInAction_ =
+        makeAction(this, QStringLiteral("拡大"),
+                   {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence::ZoomIn});
     zoomOutAction_ = makeAction(this, QStringLiteral("縮小"),
                                 {QKeySequence(Qt::Key_Minus), QKeySequence::ZoomOut});
     actualSizeAction_ = makeAction(this, QStringLiteral("実寸表示"), {QKeySequence(Qt::Key_1)});

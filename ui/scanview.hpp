@@ -56,6 +56,8 @@ class ScanView : public QAbstractScrollArea {
 
     // The cross-hair, which the mouse and the arrow keys move.
     [[nodiscard]] QPointF crosshair() const { return crosshair_; }
+    // Moves it, scrolling where it would leave the viewport.
+    void setCrosshair(QPointF scanPoint);
     void setMagnifierVisible(bool visible);
     [[nodiscard]] bool magnifierVisible() const { return magnifier_; }
 
@@ -102,7 +104,6 @@ class ScanView : public QAbstractScrollArea {
     void placeCorner(QPointF at);
     void setPrompt(const QString& text);
     void moveCrosshairBy(QPointF screenPixels);
-    void setCrosshair(QPointF scanPoint);
     void pickAt(QPointF scanPoint);
     [[nodiscard]] int cornerNear(QPoint viewportPoint) const;
     void drawScan(class QPainter& p, const QRect& area) const;
