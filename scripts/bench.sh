@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIDGEMAP_BENCH=ON -DRIDGEMAP_TESTS=OFF \
       >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_ridgemap bench_startup
+cmake --build "$build" -j "$(nproc)" --target bench_ridgemap bench_startup bench_scan
 
 flags=("$@")
 if [[ ${#flags[@]} -eq 0 ]]; then
@@ -26,7 +26,7 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
 fi
 
 status=0
-for b in ridgemap startup; do
+for b in ridgemap startup scan; do
     echo "== bench_$b"
     if ! "$build/bench/bench_$b" --benchmark_out="$out/$b.json" --benchmark_out_format=json \
         "${flags[@]}"
@@ -36,18 +36,20 @@ for b in ridgemap startup; do
     fi
 done
 
-# One line per benchmark from the JSON reports: name, real time in seconds, peak_MB, error
-# flag. With repetitions the median stands for the benchmark, else its first run.
+# One line per benchmark from the JSON reports: name, real time in seconds, peak_MB,
+# decoded_MB, error flag. With repetitions the median stands for the benchmark, else its first run.
 figures=$(awk '
     function value(line) { sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line)
                            return line }
-    /^ *\{$/ { run = ""; kind = ""; agg = ""; t = ""; unit = ""; mb = "-"; err = "ok"; next }
+    /^ *\{$/ { run = ""; kind = ""; agg = ""; t = ""; unit = ""; mb = "-"; dec = "-"; err = "ok"
+               next }
     /"run_name":/ { run = value($0); sub(/\/(real|manual)_time$/, "", run) }
     /"run_type":/ { kind = value($0) }
     /"aggregate_name":/ { agg = value($0) }
     /"real_time":/ { t = value($0) }
     /"time_unit":/ { unit = value($0) }
     /"peak_MB":/ { mb = value($0) }
+    /"decoded_MB":/ { dec = value($0) }
     /"error_occurred": *true/ { err = "error" }
     /^ *\},?$/ {
         if (run == "") next
@@ -56,7 +58,7 @@ figures=$(awk '
         if (kind == "aggregate" && agg != "median") next
         if (kind != "aggregate" && (run in row)) next
         scale = unit == "ns" ? 1e-9 : unit == "us" ? 1e-6 : unit == "ms" ? 1e-3 : 1
-        row[run] = sprintf("%s %.9g %s", run, t * scale, mb)
+        row[run] = sprintf("%s %.9g %s %s", run, t * scale, mb, dec)
     }
     END {
         for (i = 1; i <= n; i++) print row[names[i]], (names[i] in failed ? "error" : "ok")
@@ -72,25 +74,32 @@ floor=$(field Floor 2)
 show=$(field ShowMap 2)
 startup=$(field StartUp 2)
 peak=$(field ShowMap 3)
+scanFloor=$(field ScanFloor 2)
+scanLoad=$(field ScanLoad 2)
+scanPeak=$(field ScanLoad 3)
+scanDecoded=$(field ScanLoad 4)
 to_wgs84=$(field DatumToWgs84 2)
 to_tokyo=$(field DatumToTokyo 2)
 
 echo
 echo "== summary"
 for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest \
-            DatumToWgs84 DatumToTokyo DatumFirstCall FrameSides FrameSidesFirstCall StartUp; do
+            DatumToWgs84 DatumToTokyo DatumFirstCall FrameSides FrameSidesFirstCall StartUp \
+            ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4; do
     awk -v n="$name" '$1 == n { t = $2; small = t < 1e-3
         printf "%-20s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
-               ($4 == "error" ? "   ERROR" : "") }' <<<"$figures"
+               ($5 == "error" ? "   ERROR" : "") }' <<<"$figures"
 done
 awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" \
-    -v to_wgs84="$to_wgs84" -v to_tokyo="$to_tokyo" '
+    -v scanFloor="$scanFloor" -v scanLoad="$scanLoad" -v scanPeak="$scanPeak" \
+    -v scanDecoded="$scanDecoded" -v to_wgs84="$to_wgs84" -v to_tokyo="$to_tokyo" -v redraw="$(for z in fit actual x4; do
+        field "ScanRedraw/$z" 2; done | paste -sd' ')" '
     function verdict(ok) { return ok ? "goal met" : "GOAL MISSED" }
     BEGIN {
         if (floor != "" && show != "" && floor > 0) {
             r = show / floor
-            printf "show map / floor = %.2f   (%.3f ms / %.3f ms; goal: within 3)  %s\n", \
-                   r, show * 1e3, floor * 1e3, verdict(r <= 3)
+            printf "show map / floor = %.2f   (%.3f ms / %.3f ms; goal: within 2)  %s\n", \
+                   r, show * 1e3, floor * 1e3, verdict(r <= 2)
         } else print "show map / floor = n/a"
         if (floor != "" && to_wgs84 != "" && to_tokyo != "" && floor > 0) {
             d = to_wgs84 + to_tokyo
@@ -104,5 +113,19 @@ awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" \
             printf "peak memory (show map, full table) = %.1f MB   (goal: under 80 MB)  %s\n", \
                    peak, verdict(peak < 80)
         } else print "peak memory = n/a"
+        if (scanFloor != "" && scanLoad != "" && scanFloor > 0) {
+            r = scanLoad / scanFloor
+            printf "scan load / decode = %.2f   (%.0f ms / %.0f ms; goal: within 1.5)  %s\n", \
+                   r, scanLoad * 1e3, scanFloor * 1e3, verdict(r <= 1.5)
+        } else print "scan load / decode = n/a"
+        if (split(redraw, z, " ") == 3) {
+            worst = z[1]; for (i = 2; i <= 3; i++) if (z[i] > worst) worst = z[i]
+            printf "scan redraw fit / 1:1 / 4x = %.1f / %.1f / %.1f ms   (goal: at most 16 ms)  %s\n", \
+                   z[1] * 1e3, z[2] * 1e3, z[3] * 1e3, verdict(worst <= 0.016)
+        } else print "scan redraw = n/a"
+        if (scanPeak != "" && scanPeak != "-" && scanDecoded != "" && scanDecoded != "-") {
+            printf "scan memory = %.1f MB for %.1f MB decoded   (goal: at most 100 MB more)  %s\n", \
+                   scanPeak, scanDecoded, verdict(scanPeak - scanDecoded <= 100)
+        } else print "scan memory = n/a"
     }'
 exit "$status"

@@ -1,6 +1,7 @@
 #include "session/messages.hpp"
 
 #include <array>
+#include <cstdio>
 
 namespace ridgemap::session::msg {
 
@@ -42,6 +43,51 @@ Message refusal(const data::RecordProblem& problem) {
             break;
     }
     return notWritable(label);
+}
+
+Message scanCannotOpen(std::string_view path) {
+    return {"画像ファイルを開けませんでした：" + std::string(path), MessageCode::OkWarning, kTitleScan};
+}
+
+Message scanUnknownFormat(std::string_view path) {
+    return {"画像の形式が分かりません（PNG、JPEG、TIFF、BMP が読めます）：" + std::string(path),
+            MessageCode::OkWarning, kTitleScan};
+}
+
+Message scanTooLarge(std::string_view path, int width, int height) {
+    return {"画像が大きすぎて読み込めません（" + std::to_string(width) + " × " +
+                std::to_string(height) + " 画素）：" + std::string(path),
+            MessageCode::OkWarning, kTitleScan};
+}
+
+Message scanOutOfMemory(std::string_view path) {
+    return {"メモリが足りないため画像を読み込めません：" + std::string(path), MessageCode::OkWarning,
+            kTitleScan};
+}
+
+Message scanDamaged(std::string_view path) {
+    return {"画像ファイルが壊れているか、途中で切れています：" + std::string(path),
+            MessageCode::OkWarning, kTitleScan};
+}
+
+Message scanCancelled(std::string_view path) {
+    return {"画像の読み込みを中止しました：" + std::string(path), MessageCode::Ok, kTitleScan};
+}
+
+std::string cornerPrompt(int step) {
+    return "図郭の" + std::string(kCornerNames[step]) + "の隅をクリックしてください（" +
+           std::to_string(step + 1) + "/4）";
+}
+
+std::string cornerMovePrompt(int corner) {
+    return "図郭の" + std::string(kCornerNames[corner]) + "の隅の位置を決めてください";
+}
+
+std::string frameProportionOff(double clicked, double expected) {
+    char text[96];
+    std::snprintf(text, sizeof text, "図郭の縦横比が地形図と合いません（%.3f、地形図は %.3f）",
+                  clicked, expected);
+    return text;
 }
 
 }  // namespace ridgemap::session::msg

@@ -72,5 +72,32 @@ inline const Message kRetry{"もう一度やり直して下さい", MessageCode:
 // The message for a record the file could not give back.
 [[nodiscard]] Message refusal(const data::RecordProblem& problem);
 
+// The scan window: loading a scan names the file; the corner prompts and the frame's checks
+// stand in its status line.
+inline const std::string kTitleScan = "スキャン画像";
+[[nodiscard]] Message scanCannotOpen(std::string_view path);
+// "画像の形式が分かりません（PNG、JPEG、TIFF、BMP が読めます）：…"
+[[nodiscard]] Message scanUnknownFormat(std::string_view path);
+// "画像が大きすぎて読み込めません（40000 × 30000 画素）：…"
+[[nodiscard]] Message scanTooLarge(std::string_view path, int width, int height);
+[[nodiscard]] Message scanOutOfMemory(std::string_view path);
+[[nodiscard]] Message scanDamaged(std::string_view path);
+[[nodiscard]] Message scanCancelled(std::string_view path);
+inline const std::string kScanLoading = "画像を読み込んでいます…";
+// The corners in the order they are asked for.
+inline constexpr std::string_view kCornerNames[4] = {"左上", "右上", "左下", "右下"};
+// "図郭の左上の隅をクリックしてください（1/4）"
+[[nodiscard]] std::string cornerPrompt(int step);
+// Moving one corner from the keyboard: "図郭の右下の隅の位置を決めてください"
+[[nodiscard]] std::string cornerMovePrompt(int corner);
+inline const std::string kCornersSet = "図郭の四隅を指定しました";
+inline const std::string kFrameDegenerate =
+    "図郭の四隅が近すぎるか一直線に並んでいます。四隅を指定し直してください";
+inline const std::string kFrameNotConvex = "図郭の辺が交差しています。四隅を指定し直してください";
+inline const std::string kFrameMirrored =
+    "図郭の四隅の順が違います（左上、右上、左下、右下の順です）";
+// "図郭の縦横比が地形図と合いません（0.802、地形図は 0.819）"
+[[nodiscard]] std::string frameProportionOff(double clicked, double expected);
+
 }  // namespace msg
 }  // namespace ridgemap::session

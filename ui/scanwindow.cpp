@@ -1,0 +1,133 @@
+#include "ui/scanwindow.hpp"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "ui/scanview.hpp"
+
+namespace ridgemap::ui {
+
+namespace msg = session::msg;
+
+ScanWindow::ScanWindow(QWidget* parent)
+    : QMainWindow(parent),
+      view_(new ScanView(this)),
+      loader_(new ScanLoader(this)),
+      status_(new QLabel(this)),
+      progress_(new QProgressBar(this)),
+      cancelButton_(new QToolButton(this)),
+      cancelAction_(new QAction(QStringLiteral("中止"), this)) {
+    setWindowTitle(QString::fromStdString(msg::kTitleScan));
+    setObjectName(QStringLiteral("ScanWindow"));
+    view_->setObjectName(QStringLiteral("ScanView"));
+    setCentralWidget(view_);
+
+    QToolBar* tools = addToolBar(QStringLiteral("表示"));
+    tools->setObjectName(QStringLiteral("ScanTools"));
+    tools->setMovable(false);
+    tools->addAction(view_->fitAction());
+    tools->addAction(view_->zoomInAction());
+    tools->addAction(view_->zoomOutAction());
+    tools->addAction(view_->actualSizeAction());
+    tools->addSeparator();
+    tools->addAction(view_->cornerModeAction());
+    tools->addAction(view_->magnifierAction());
+
+    status_->setObjectName(QStringLiteral("ScanStatus"));
+    progress_->setObjectName(QStringLiteral("ScanProgress"));
+    progress_->setRange(0, 100);
+    progress_->setMaximumWidth(160);
+    cancelAction_->setObjectName(QStringLiteral("ScanCancel"));
+    cancelAction_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancelAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(cancelAction_);
+    cancelButton_->setDefaultAction(cancelAction_);
+    statusBar()->addWidget(status_, 1);
+    statusBar()->addPermanentWidget(progress_);
+    statusBar()->addPermanentWidget(cancelButton_);
+    loadingShown(false);
+
+    connect(cancelAction_, &QAction::triggered, this, &ScanWindow::cancelLoading);
+    connect(loader_, &ScanLoader::progress, progress_, &QProgressBar::setValue);
+    connect(loader_, &ScanLoader::loaded, this, [this](std::shared_ptr<const ScanImage> scan) {
+        loadingShown(false);
+        view_->setScan(std::move(scan));
+        setStatus(QString());
+        view_->setFocus();
+        emit loaded(loadingPath_);
+    });
+    connect(loader_, &ScanLoader::failed, this, [this](const ScanFailure& failure) {
+        loadingShown(false);
+        setStatus(QString::fromStdString(failure.message.text));
+        if (failure.kind != ScanError::Cancelled) emit loadFailed(failure.message);
+    });
+    connect(view_, &ScanView::promptChanged, this, &ScanWindow::setStatus);
+    connect(view_, &ScanView::picked, this, &ScanWindow::picked);
+    connect(view_, &ScanView::cornersChanged, this, &ScanWindow::checkFrame);
+    resize(900, 700);
+}
+
+ScanWindow::~ScanWindow() = default;
+
+void ScanWindow::open(const QString& path) {
+    loadingPath_ = path;
+    progress_->setValue(0);
+    loadingShown(true);
+    setStatus(QString::fromStdString(msg::kScanLoading));
+    loader_->start(path);
+}
+
+void ScanWindow::cancelLoading() {
+    loader_->cancel();
+}
+
+bool ScanWindow::loading() const {
+    return loader_->busy();
+}
+
+void ScanWindow::loadingShown(bool shown) {
+    progress_->setVisible(shown);
+    cancelButton_->setVisible(shown);
+    cancelAction_->setEnabled(shown);
+}
+
+void ScanWindow::setExpectedProportion(std::optional<double> proportion) {
+    expected_ = proportion;
+}
+
+QString ScanWindow::statusText() const {
+    return status_->text();
+}
+
+void ScanWindow::setStatus(const QString& text) {
+    status_->setText(text);
+}
+
+void ScanWindow::checkFrame(const core::FrameCorners& corners) {
+    switch (core::frameShape(corners)) {
+        case core::FrameShape::Degenerate:
+            setStatus(QString::fromStdString(msg::kFrameDegenerate));
+            return;
+        case core::FrameShape::NotConvex:
+            setStatus(QString::fromStdString(msg::kFrameNotConvex));
+            return;
+        case core::FrameShape::Mirrored:
+            setStatus(QString::fromStdString(msg::kFrameMirrored));
+            return;
+        case core::FrameShape::Sane:
+            break;
+    }
+    const double clicked = core::frameProportion(corners);
+    if (expected_ && !core::proportionAgrees(clicked, *expected_)) {
+        setStatus(QString::fromStdString(msg::frameProportionOff(clicked, *expected_)));
+        return;
+    }
+    emit frameChanged(corners);
+}
+
+}  // namespace ridgemap::ui
