@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace ridgemap::data::detail {
 namespace {
@@ -67,14 +68,21 @@ void bestEffort(int result) {
 }  // namespace
 
 std::optional<std::string> readWholeFile(const std::string& path) {
+    Result<std::string> bytes = readWholeFileOrError(path, kMaxFileBytes);
+    if (!bytes) return std::nullopt;
+    return std::move(bytes).value();
+}
+
+Result<std::string> readWholeFileOrError(const std::string& path, std::size_t maxBytes) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.ok()) return std::nullopt;
+    if (!fd.ok()) return systemError(errno, ErrorKind::CannotOpen);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0) return systemError(errno, ErrorKind::CannotOpen);
+    if (S_ISDIR(st.st_mode)) return Error{ErrorKind::IsFolder, 0, 0, {}};
     std::string out;
     if (st.st_size > 0) {
         const auto size = static_cast<std::size_t>(st.st_size);
-        if (size > kMaxFileBytes) return std::nullopt;
+        if (size > maxBytes) return Error{ErrorKind::TooLarge, 0, 0, {}};
         out.reserve(size + 65536);  // room for the read that finds the end
     }
     // The size is only a hint: devices and pipes report 0, and a file may grow while read.
@@ -83,25 +91,30 @@ std::optional<std::string> readWholeFile(const std::string& path) {
         if (out.size() - used < 65536) out.resize(used + 65536);
         const ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
+        if (n < 0) return systemError(errno, ErrorKind::CannotOpen);
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
-        if (used > kMaxFileBytes) return std::nullopt;
+        if (used > maxBytes) return Error{ErrorKind::TooLarge, 0, 0, {}};
     }
     out.resize(used);
     return out;
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes) {
+    return replaceFileOrError(path, bytes).ok();
+}
+
+Status replaceFileOrError(const std::string& path, std::string_view bytes) {
     const std::string target = resolved(path);
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty()) return false;
+    if (base.empty()) return Error{ErrorKind::IsFolder, 0, 0, {}};
 
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return false;
+    if (exists && S_ISDIR(st.st_mode)) return Error{ErrorKind::IsFolder, 0, 0, {}};
+    if (exists && !S_ISREG(st.st_mode)) return Error{ErrorKind::NotAFile, 0, 0, {}};
 
     std::string temp;
     int raw = -1;
@@ -110,18 +123,28 @@ bool replaceFile(const std::string& path, std::string_view bytes) {
         temp = dir + (slash == std::string::npos ? "/." : ".") + base.substr(0, 200) + "." +
                std::to_string(::getpid()) + "-" + std::to_string(tempCounter++) + ".tmp";
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) return false;
+        if (raw < 0 && errno != EEXIST) return systemError(errno, ErrorKind::WriteFailed);
     }
-    if (raw < 0) return false;
+    if (raw < 0) return systemError(EEXIST, ErrorKind::WriteFailed);
     Fd fd(raw);
-    bool ok = writeAll(fd.get(), bytes);
+    // The first failure is the one to report; what follows it only cleans up.
+    int failure = 0;
+    auto check = [&failure](bool ok) {
+        if (!ok && failure == 0) failure = errno != 0 ? errno : EIO;
+        return ok;
+    };
+    errno = 0;  // a short write sets none
+    bool ok = check(writeAll(fd.get(), bytes));
     // A replaced file keeps its permissions; a new one gets the usual ones under the umask.
-    if (ok && exists) ok = ::fchmod(fd.get(), st.st_mode & 0777) == 0;
-    if (ok) ok = ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (ok && exists) ok = check(::fchmod(fd.get(), st.st_mode & 0777) == 0);
+    if (ok) ok = check(::fsync(fd.get()) == 0);
+    ok = check(fd.close()) && ok;
+    if (ok) ok = check(::rename(temp.c_str(), target.c_str()) == 0);
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return systemError(failure, ErrorKind::WriteFailed);
+    }
+    return {};
 }
 
 bool appendToFile(const std::string& path, std::string_view bytes, std::string_view lineEnd) {

@@ -1,0 +1,56 @@
+#pragma once
+// Texts and numbers the GPX and CSV units share; internal to this library.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ridgemap::data::detail {
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Byte offset of the first sequence that is not UTF-8 (overlong forms, surrogates and code
+// points past U+10FFFF included), or nullopt when the whole text is UTF-8.
+[[nodiscard]] std::optional<std::size_t> firstInvalidUtf8(std::string_view text);
+
+// The first character an XML 1.0 document cannot hold, even as a character reference: C0
+// controls but tab, LF and CR; U+FFFE and U+FFFF. The text must be UTF-8.
+[[nodiscard]] std::optional<char32_t> firstNonXmlChar(std::string_view utf8);
+
+// "U+0001": how a message names a character.
+[[nodiscard]] std::string codePointName(char32_t c);
+
+// CR LF and lone CR become LF: XML readers do the same to raw line ends, and a line break
+// inside a CSV field reads back one way whatever wrote it.
+[[nodiscard]] std::string normalizeLineBreaks(std::string_view text);
+
+// Without blanks at either end: space, tab, CR, LF and the full-width blank U+3000.
+[[nodiscard]] std::string_view trimBlanks(std::string_view text);
+
+// Decimal degrees as both formats write them: seven decimals, about 1 cm. A whole second of
+// arc is 0.000278 degrees, so the rounding (at most 0.00018") never moves a packed second, not
+// even after a datum shift there and back. Never "-0.0000000"; a longitude that rounds to 180
+// is written as -180, the same meridian, since GPX stops short of 180.
+[[nodiscard]] std::string degreesText(double degrees, bool longitude);
+
+// The shortest plain decimal that reads back as the same double: "3776", "3776.2", "-0.5".
+[[nodiscard]] std::string shortestDecimal(double value);
+
+// Whether the digit pairs of a packed angle are minutes and seconds below 60 (35.4512 yes,
+// 35.7512 no), judged at the four decimals DRR reads.
+[[nodiscard]] bool packedPairsValid(double packed);
+
+// Line numbers of byte offsets in a text, counting CR LF, LF and lone CR as one line end each.
+// Asked for offsets in rising order it counts every byte once; an earlier offset starts again.
+class LineCounter {
+  public:
+    explicit LineCounter(std::string_view text) : text_(text) {}
+    [[nodiscard]] long lineAt(std::size_t offset);
+
+  private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    long line_ = 1;
+};
+
+}  // namespace ridgemap::data::detail
