@@ -7,8 +7,8 @@
 //   剣ヶ峰,35.2126,138.4339,35.3605556,138.7275000,3776,,,"最高点, ""剣ヶ峰"""
 //
 // The packed columns hold the record's texts exactly as the data file does (in its datum); the
-// decimal ones the WGS 84 position, seven decimals, as in GPX. A point without exact texts gets
-// packed texts made from its position.
+// decimal ones the WGS 84 position, seven decimals, as in GPX. A point without exact texts leaves
+// the packed columns empty: texts made from a WGS 84 position would read back as a data file's.
 //
 // Reading takes UTF-8 (with or without the mark) or, for a file that is not UTF-8, CP932. The
 // first row that is not empty is the header; its names are matched without regard to case,
@@ -19,8 +19,9 @@
 //   comment:   comment cmt コメント
 // A latitude or longitude column is packed when its name ends in "(度分秒)", "(DMS)" or "_dms"
 // ("緯度(度分秒)", "lat_dms"); any other parenthesis, such as a unit, leaves it decimal degrees
-// ("標高(m)", "緯度(WGS84)"). A row with both packed texts gets them as its exact texts, and
-// they are what goes into the data file; the position is the decimal columns' where they are
+// ("標高(m)", "緯度(WGS84)"). A file with both packed columns gives every row exact texts, and
+// they are what goes into the data file; a row with its packed cells empty gets them empty, for
+// recordOf to make from the position. The position is the decimal columns' where they are
 // filled, else the packed texts' value. Columns of other names are passed over with a warning.
 // Rows with every field empty are passed over, as spreadsheets write them below the data.
 #include <span>

@@ -169,18 +169,26 @@ bool isUtf8Name(std::string encoding) {
            encoding == "us-ascii" || encoding == "ascii";
 }
 
-std::string parseProblem(const pugi::xml_parse_result& r, std::size_t size) {
-    const bool atEnd = r.offset >= static_cast<std::ptrdiff_t>(size);
+Error parseError(const pugi::xml_parse_result& r, std::string_view text) {
+    // pugixml reports a document that stops too early at its last byte.
+    const bool atEnd = r.offset + 1 >= static_cast<std::ptrdiff_t>(text.size());
+    auto at = [&](std::string what) {
+        detail::LineCounter lines(text);
+        return Error{ErrorKind::BadFormat, lines.lineAt(static_cast<std::size_t>(r.offset)), 0,
+                     std::move(what)};
+    };
     switch (r.status) {
         case pugi::status_no_document_element:
-            return "XML ではありません（要素がひとつもありません）";
+            // Nothing in the file is XML, so no line of it is the place.
+            return Error{ErrorKind::BadFormat, 0, 0,
+                         "XML ではありません（要素がひとつもありません）"};
         case pugi::status_out_of_memory:
-            return "読み込むためのメモリが足りません";
+            return Error{ErrorKind::BadFormat, 0, 0, "読み込むためのメモリが足りません"};
         case pugi::status_end_element_mismatch:
-            return atEnd ? "途中で切れています（閉じていない要素があります）"
-                         : "開始タグと終了タグが対応していません";
+            return at(atEnd ? "途中で切れています（閉じていない要素があります）"
+                            : "開始タグと終了タグが対応していません");
         default:
-            return atEnd ? "途中で切れています" : "XML として読めない書き方があります";
+            return at(atEnd ? "途中で切れています" : "XML として読めない書き方があります");
     }
 }
 
@@ -414,11 +422,7 @@ Result<ExchangeRead> readGpxFromBytes(std::string_view bytes) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-    if (!parsed) {
-        detail::LineCounter lines(text);
-        return Error{ErrorKind::BadFormat, lines.lineAt(static_cast<std::size_t>(parsed.offset)), 0,
-                     parseProblem(parsed, text.size())};
-    }
+    if (!parsed) return parseError(parsed, text);
     const pugi::xml_node declaration =
         doc.first_child().type() == pugi::node_declaration ? doc.first_child() : pugi::xml_node{};
     const std::string encoding = declaration.attribute("encoding").value();
@@ -427,12 +431,7 @@ Result<ExchangeRead> readGpxFromBytes(std::string_view bytes) {
         // second byte, so the document is the same tree with the same lines.
         text = decodeCp932(bytes);
         parsed = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-        if (!parsed) {
-            detail::LineCounter lines(text);
-            return Error{ErrorKind::BadFormat,
-                         lines.lineAt(static_cast<std::size_t>(parsed.offset)), 0,
-                         parseProblem(parsed, text.size())};
-        }
+        if (!parsed) return parseError(parsed, text);
     } else if (!bom && !isUtf8Name(encoding)) {
         return Error{ErrorKind::BadFormat, 1, 0,
                      "文字コード「" + encoding +
