@@ -343,7 +343,7 @@ class RowReader {
         p.index = detail::trimBlanks(field(c_.index));
         p.attribute = detail::trimBlanks(field(c_.attribute));
         p.comment = detail::trimBlanks(field(c_.comment));
-        if (c_.latPacked && c_.lonPacked) {
+        if (!latText.empty() && !lonText.empty()) {
             p.exact =
                 Record{field(c_.name),      latText,          lonText, elevation, field(c_.index),
                        field(c_.attribute), field(c_.comment)};

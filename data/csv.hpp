@@ -19,10 +19,10 @@
 //   comment:   comment cmt コメント
 // A latitude or longitude column is packed when its name ends in "(度分秒)", "(DMS)" or "_dms"
 // ("緯度(度分秒)", "lat_dms"); any other parenthesis, such as a unit, leaves it decimal degrees
-// ("標高(m)", "緯度(WGS84)"). A file with both packed columns gives every row exact texts, and
-// they are what goes into the data file; a row with its packed cells empty gets them empty, for
-// recordOf to make from the position. The position is the decimal columns' where they are
-// filled, else the packed texts' value. Columns of other names are passed over with a warning.
+// ("標高(m)", "緯度(WGS84)"). A row with both packed cells filled gets the row's texts as its
+// exact texts, and they are what goes into the data file. The position is the decimal columns'
+// where they are filled, else the packed texts' value. Columns of other names are passed over
+// with a warning.
 // Rows with every field empty are passed over, as spreadsheets write them below the data.
 #include <span>
 #include <string>
