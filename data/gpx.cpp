@@ -348,8 +348,9 @@ class Reader {
     std::unordered_set<std::string> waypoints_;
 };
 
-constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
+// A text of blanks alone is still a text: a record's comment may be one.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
+                                   pugi::parse_doctype | pugi::parse_ws_pcdata_single;
 
 }  // namespace
 

@@ -6,11 +6,37 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/exchange.hpp"
+
+namespace ridgemap::data {
+
+// What a failing comparison shows.
+inline void PrintTo(const Record& r, std::ostream* os) {
+    *os << "{\"" << r.name << "\", \"" << r.latitude << "\", \"" << r.longitude << "\", \""
+        << r.elevation << "\", \"" << r.index << "\", \"" << r.attribute << "\", \"" << r.comment
+        << "\"}";
+}
+inline void PrintTo(const ExchangePoint& p, std::ostream* os) {
+    *os << "{name \"" << p.name << "\" at " << p.latitude << ", " << p.longitude << " ele ";
+    if (p.elevation)
+        *os << *p.elevation;
+    else
+        *os << "none";
+    *os << " index \"" << p.index << "\" attribute \"" << p.attribute << "\" comment \""
+        << p.comment << "\" exact ";
+    if (p.exact)
+        PrintTo(*p.exact, os);
+    else
+        *os << "none";
+    *os << " line " << p.line << " item " << p.item << "}";
+}
+
+}  // namespace ridgemap::data
 
 namespace ridgemap::data::testing {
 
