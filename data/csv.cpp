@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,12 +31,19 @@ std::string quoted(std::string_view text) {
 
 // ---- writing
 
+bool needsQuotes(std::string_view field) {
+    for (const char c : field) {
+        if (c == ',' || c == '"' || c == '\n' || c == '\r') return true;
+    }
+    return false;
+}
+
 void appendField(std::string& out, std::string_view field) {
-    const std::string text = detail::normalizeLineBreaks(field);
-    if (text.find_first_of(",\"\n") == std::string::npos) {
-        out += text;
+    if (!needsQuotes(field)) {
+        out += field;
         return;
     }
+    const std::string text = detail::normalizeLineBreaks(field);
     out.push_back('"');
     for (const char c : text) {
         if (c == '"') out.push_back('"');
@@ -44,18 +52,28 @@ void appendField(std::string& out, std::string_view field) {
     out.push_back('"');
 }
 
-std::optional<Error> checkWritable(std::size_t i, const ExchangePoint& p) {
+std::string pointLabel(std::size_t i, const ExchangePoint& p) {
     std::string label = std::to_string(i + 1) + "番目の地点";
     if (!p.name.empty() && !detail::firstInvalidUtf8(p.name)) label += quoted(p.name);
+    return label;
+}
+
+std::optional<Error> checkPosition(std::size_t i, const ExchangePoint& p) {
     if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90.0) {
-        return Error{ErrorKind::BadFormat, 0, 0, label + "の緯度が -90〜90 の範囲にありません"};
+        return Error{ErrorKind::BadFormat, 0, 0,
+                     pointLabel(i, p) + "の緯度が -90〜90 の範囲にありません"};
     }
     if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > 180.0) {
-        return Error{ErrorKind::BadFormat, 0, 0, label + "の経度が -180〜180 の範囲にありません"};
+        return Error{ErrorKind::BadFormat, 0, 0,
+                     pointLabel(i, p) + "の経度が -180〜180 の範囲にありません"};
     }
     if (p.elevation && !std::isfinite(*p.elevation)) {
-        return Error{ErrorKind::BadFormat, 0, 0, label + "の標高が数値ではありません"};
+        return Error{ErrorKind::BadFormat, 0, 0, pointLabel(i, p) + "の標高が数値ではありません"};
     }
+    return std::nullopt;
+}
+
+std::optional<Error> checkTexts(std::size_t i, const ExchangePoint& p) {
     std::vector<std::pair<const std::string*, const char*>> texts{{&p.name, "名前"},
                                                                   {&p.index, "インデックス"},
                                                                   {&p.attribute, "属性"},
@@ -72,7 +90,7 @@ std::optional<Error> checkWritable(std::size_t i, const ExchangePoint& p) {
     for (const auto& [text, what] : texts) {
         if (detail::firstInvalidUtf8(*text)) {
             return Error{ErrorKind::NotEncodable, 0, 0,
-                         label + "の" + what + "が UTF-8 ではありません"};
+                         pointLabel(i, p) + "の" + what + "が UTF-8 ではありません"};
         }
     }
     return std::nullopt;
@@ -83,7 +101,17 @@ std::optional<Error> checkWritable(std::size_t i, const ExchangePoint& p) {
 // One row's fields and the line it starts on.
 struct Row {
     long line = 0;
+    // The first count are this row's; those past them keep their room for the next rows.
     std::vector<std::string> fields;
+    std::size_t count = 0;
+
+    std::string& add() {
+        if (count == fields.size()) fields.emplace_back();
+        std::string& f = fields[count++];
+        f.clear();
+        return f;
+    }
+    [[nodiscard]] std::span<const std::string> all() const { return {fields.data(), count}; }
 };
 
 class Parser {
@@ -94,21 +122,24 @@ class Parser {
     bool next(Row& row, std::optional<Error>& error) {
         if (at_ >= text_.size()) return false;
         row.line = line_;
-        row.fields.clear();
+        row.count = 0;
         while (true) {
-            std::string field;
+            std::string& field = row.add();
             if (text_[at_] == '"') {
                 if (!quotedField(field, error)) return false;
             } else {
-                const std::size_t end = std::min(text_.find_first_of(",\r\n", at_), text_.size());
+                std::size_t end = at_;
+                while (end < text_.size() && text_[end] != ',' && text_[end] != '\r' &&
+                       text_[end] != '\n') {
+                    ++end;
+                }
                 field.assign(text_.substr(at_, end - at_));
                 at_ = end;
             }
-            row.fields.push_back(std::move(field));
             if (at_ >= text_.size()) return true;
             const char c = text_[at_++];
             if (c == ',') {
-                if (at_ >= text_.size()) row.fields.emplace_back();  // "a," ends in an empty field
+                if (at_ >= text_.size()) row.add();  // "a," ends in an empty field
                 if (at_ >= text_.size()) return true;
                 continue;
             }
@@ -311,7 +342,8 @@ std::optional<std::pair<Field, bool>> fieldOf(std::string_view header) {
 }
 
 bool allEmpty(const Row& row) {
-    return std::all_of(row.fields.begin(), row.fields.end(),
+    const auto fields = row.all();
+    return std::all_of(fields.begin(), fields.end(),
                        [](const std::string& f) { return f.empty(); });
 }
 
@@ -319,22 +351,22 @@ class RowReader {
   public:
     RowReader(const Columns& columns, std::size_t width) : c_(columns), width_(width) {}
 
-    Result<ExchangePoint> read(const Row& row, long item) {
-        if (row.fields.size() != width_) {
+    // Fills p from the row.
+    std::optional<Error> read(const Row& row, long item, ExchangePoint& p) {
+        if (row.count != width_) {
             return Error{ErrorKind::BadFormat, row.line, 0,
-                         "欄の数（" + std::to_string(row.fields.size()) + "）が見出し（" +
+                         "欄の数（" + std::to_string(row.count) + "）が見出し（" +
                              std::to_string(width_) + "）と違います"};
         }
         row_ = &row;
-        ExchangePoint p;
         p.line = row.line;
         p.item = item;
-        std::string latText, lonText;
-        if (auto e = coordinate(c_.latPacked, c_.latDecimal, 90.0, p.latitude, latText)) return *e;
+        std::string_view latText, lonText;
+        if (auto e = coordinate(c_.latPacked, c_.latDecimal, 90.0, p.latitude, latText)) return e;
         if (auto e = coordinate(c_.lonPacked, c_.lonDecimal, 180.0, p.longitude, lonText)) {
-            return *e;
+            return e;
         }
-        const std::string elevation = field(c_.elevation);
+        const std::string_view elevation = field(c_.elevation);
         if (!detail::trimBlanks(elevation).empty()) {
             p.elevation = core::strictNumber(elevation);
             if (!p.elevation) return notANumber(*c_.elevation, elevation);
@@ -344,16 +376,17 @@ class RowReader {
         p.attribute = detail::trimBlanks(field(c_.attribute));
         p.comment = detail::trimBlanks(field(c_.comment));
         if (!latText.empty() && !lonText.empty()) {
-            p.exact =
-                Record{field(c_.name),      latText,          lonText, elevation, field(c_.index),
-                       field(c_.attribute), field(c_.comment)};
+            p.exact = Record{std::string(field(c_.name)),   std::string(latText),
+                             std::string(lonText),          std::string(elevation),
+                             std::string(field(c_.index)),  std::string(field(c_.attribute)),
+                             std::string(field(c_.comment))};
         }
-        return p;
+        return std::nullopt;
     }
 
   private:
-    std::string field(const std::optional<Column>& c) const {
-        return c ? row_->fields[c->at] : std::string();
+    std::string_view field(const std::optional<Column>& c) const {
+        return c ? std::string_view(row_->fields[c->at]) : std::string_view();
     }
 
     Error notANumber(const Column& c, std::string_view text) const {
@@ -373,9 +406,9 @@ class RowReader {
     // and kept in packedText; the position is the decimal column's, else the packed text's.
     std::optional<Error> coordinate(const std::optional<Column>& packed,
                                     const std::optional<Column>& decimal, double limit,
-                                    double& position, std::string& packedText) const {
-        const std::string p = field(packed);
-        const std::string d = field(decimal);
+                                    double& position, std::string_view& packedText) const {
+        const std::string_view p = field(packed);
+        const std::string_view d = field(decimal);
         const bool havePacked = !detail::trimBlanks(p).empty();
         const bool haveDecimal = !detail::trimBlanks(d).empty();
         if (!havePacked && !haveDecimal) return notANumber(decimal ? *decimal : *packed, "");
@@ -407,7 +440,7 @@ class RowReader {
 
 std::string headerList(const Row& header) {
     std::string out;
-    for (const std::string& h : header.fields) out += quoted(h);
+    for (const std::string& h : header.all()) out += quoted(h);
     return out;
 }
 
@@ -420,7 +453,7 @@ Result<std::string> csvBytes(std::span<const ExchangePoint> points) {
     out += kHeader;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const ExchangePoint& p = points[i];
-        if (auto e = checkWritable(i, p)) return *e;
+        if (auto e = checkPosition(i, p)) return *e;
         const Record* exact = p.exact ? &*p.exact : nullptr;
         const std::string elevation = exact         ? exact->elevation
                                       : p.elevation ? detail::shortestDecimal(*p.elevation)
@@ -445,6 +478,13 @@ Result<std::string> csvBytes(std::span<const ExchangePoint> points) {
         out.push_back(',');
         appendField(out, exact ? exact->comment : p.comment);
         out += "\r\n";
+    }
+    // Everything else written is ASCII, and an ASCII byte ends any sequence that is not UTF-8,
+    // so the whole file is UTF-8 exactly when every text is; only then is each text looked at.
+    if (detail::firstInvalidUtf8(out)) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (auto e = checkTexts(i, points[i])) return *e;
+        }
     }
     return out;
 }
@@ -492,7 +532,7 @@ Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
     ExchangeRead out;
     Columns columns;
     const Row header = row;
-    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+    for (std::size_t i = 0; i < header.count; ++i) {
         const std::string& h = header.fields[i];
         const std::string place = quoted(h) + "（" + std::to_string(i + 1) + "列目）";
         const auto known = fieldOf(h);
@@ -518,13 +558,15 @@ Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
             "見出しに" + missing + "の列がありません（見出し: " + headerList(header) + "）"};
     }
 
-    RowReader reader(columns, header.fields.size());
+    RowReader reader(columns, header.count);
+    // Room for a point a line, so the points of a usual file are never moved while it is read;
+    // a file of nothing but line ends gets no more than a usual file's room.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    out.points.reserve(std::min<std::size_t>(lines + 1, 1u << 16));
     long item = 0;
     while (parser.next(row, error)) {
         if (allEmpty(row)) continue;
-        Result<ExchangePoint> p = reader.read(row, ++item);
-        if (!p) return p.error();
-        out.points.push_back(std::move(p).value());
+        if (auto e = reader.read(row, ++item, out.points.emplace_back())) return *e;
     }
     if (error) return *error;
     if (out.points.empty()) {

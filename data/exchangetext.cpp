@@ -19,70 +19,62 @@ bool isAsciiBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Length of the UTF-8 sequence at the start of text and its code point, or 0 when it is none.
-std::size_t decodeOne(std::string_view text, char32_t& c) {
-    const auto b0 = static_cast<unsigned char>(text[0]);
-    if (b0 < 0x80) {
-        c = b0;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        c = b0 & 0x1Fu;
-        min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        c = b0 & 0x0Fu;
-        min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        c = b0 & 0x07u;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0u) != 0x80u) return 0;
-        c = (c << 6) | (b & 0x3Fu);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return length;
-}
-
 }  // namespace
 
 std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
     std::size_t at = 0;
-    while (at < text.size()) {
-        // Most of a file is ASCII: skip it eight bytes at a time.
-        while (at + 8 <= text.size()) {
+    while (at < n) {
+        // Much of a file is ASCII: skip it eight bytes at a time.
+        while (at + 8 <= n) {
             std::uint64_t word;
-            std::memcpy(&word, text.data() + at, 8);
+            std::memcpy(&word, p + at, 8);
             if ((word & 0x8080808080808080ULL) != 0) break;
             at += 8;
         }
-        if (at >= text.size()) break;
-        char32_t c = 0;
-        const std::size_t n = decodeOne(text.substr(at), c);
-        if (n == 0) return at;
-        at += n;
+        if (at >= n) break;
+        const unsigned char b = p[at];
+        if (b < 0x80) {
+            ++at;
+            continue;
+        }
+        // The second byte's range carries the limits on overlong forms, surrogates and the top.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        } else {
+            return at;
+        }
+        if (at + length > n || p[at + 1] < low || p[at + 1] > high) return at;
+        for (std::size_t k = 2; k < length; ++k) {
+            if ((p[at + k] & 0xC0u) != 0x80u) return at;
+        }
+        at += length;
     }
     return std::nullopt;
 }
 
 std::optional<char32_t> firstNonXmlChar(std::string_view utf8) {
-    while (!utf8.empty()) {
-        char32_t c = 0;
-        std::size_t n = decodeOne(utf8, c);
-        if (n == 0) n = 1;  // not for this check to judge
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF) {
-            return c;
+    // Byte by byte, without decoding: in UTF-8 the C0 controls are single bytes, and U+FFFE and
+    // U+FFFF are EF BF BE and EF BF BF.
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return b;
+        if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
+            return p[i + 2] == 0xBE ? 0xFFFE : 0xFFFF;
         }
-        utf8.remove_prefix(n);
     }
     return std::nullopt;
 }
@@ -131,12 +123,28 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 std::string degreesText(double degrees, bool longitude) {
-    std::array<char, 400> out{};
-    const auto r =
-        std::to_chars(out.data(), out.data() + out.size(), degrees, std::chars_format::fixed, 7);
-    std::string text(out.data(), r.ptr);
-    if (text.find_first_of("123456789") == std::string::npos && text.front() == '-') {
-        text.erase(0, 1);
+    std::string text;
+    const double scaled = degrees * 1e7;
+    const double fraction = std::fabs(scaled - std::trunc(scaled));
+    // Away from a half, rounding the product gives the digits to_chars would, only faster (an
+    // export formats two per point); the product's own error is far below 1e-6 up to 180.
+    if (std::fabs(degrees) <= 360.0 && std::fabs(fraction - 0.5) > 1e-6) {
+        const auto units = static_cast<long long>(std::llround(std::fabs(scaled)));
+        std::array<char, 24> digits{};
+        const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), units);
+        std::string_view all(digits.data(), static_cast<std::size_t>(r.ptr - digits.data()));
+        const std::string padded =
+            std::string(all.size() < 8 ? 8 - all.size() : 0, '0') + std::string(all);
+        if (degrees < 0 && units != 0) text.push_back('-');
+        text.append(padded, 0, padded.size() - 7).append(1, '.').append(padded, padded.size() - 7);
+    } else {
+        std::array<char, 400> out{};
+        const auto r = std::to_chars(out.data(), out.data() + out.size(), degrees,
+                                     std::chars_format::fixed, 7);
+        text.assign(out.data(), r.ptr);
+        if (text.find_first_of("123456789") == std::string::npos && text.front() == '-') {
+            text.erase(0, 1);
+        }
     }
     if (longitude && text == "180.0000000") text = "-180.0000000";
     return text;
@@ -151,32 +159,43 @@ std::string shortestDecimal(double value) {
 }
 
 bool packedPairsValid(double packed) {
-    const std::string t = core::formatNumber(std::fabs(packed), core::kLongitudePattern);
+    const double a = std::fabs(packed);
+    // The usual packed text has four decimals or fewer and is read without formatting, as DRR
+    // does; any other value takes the display pattern's rounding.
+    if (a < 1e6) {
+        const double tenThousandths = std::nearbyint(a * 10000.0);
+        if (tenThousandths / 10000.0 == a) {
+            const auto n = static_cast<long long>(tenThousandths);
+            return n / 100 % 100 < 60 && n % 100 < 60;
+        }
+    }
+    const std::string t = core::formatNumber(a, core::kLongitudePattern);
     const std::size_t point = t.find('.');
     if (point == std::string::npos || t.size() < point + 5) return false;
     return t[point + 1] < '6' && t[point + 3] < '6';
 }
 
-long LineCounter::lineAt(std::size_t offset) {
-    offset = std::min(offset, text_.size());
-    if (offset < at_) {
-        at_ = 0;
-        line_ = 1;
+LineCounter::LineCounter(std::string_view text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (std::memchr(begin, '\r', text.size()) == nullptr) {
+        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(
+                                         p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
+             ++p) {
+            starts_.push_back(static_cast<std::size_t>(p - begin) + 1);
+        }
+        return;
     }
-    const char* begin = text_.data() + at_;
-    const char* end = text_.data() + offset;
-    line_ += static_cast<long>(std::count(begin, end, '\n'));
-    // A CR ends a line of its own only where no LF follows it; files with CR alone are rare.
-    for (const char* p = begin; p < end;) {
-        const auto* cr =
-            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        if (cr == nullptr) break;
-        const std::size_t next = static_cast<std::size_t>(cr - text_.data()) + 1;
-        if (next >= text_.size() || text_[next] != '\n') ++line_;
-        p = cr + 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            starts_.push_back(i + 1);
+        }
     }
-    at_ = offset;
-    return line_;
+}
+
+long LineCounter::lineAt(std::size_t offset) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    return static_cast<long>(after - starts_.begin()) + 1;
 }
 
 }  // namespace ridgemap::data::detail

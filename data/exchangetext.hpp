@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ridgemap::data::detail {
 
@@ -41,16 +42,14 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 [[nodiscard]] bool packedPairsValid(double packed);
 
 // Line numbers of byte offsets in a text, counting CR LF, LF and lone CR as one line end each.
-// Asked for offsets in rising order it counts every byte once; an earlier offset starts again.
+// The lines are found once, so the text may change afterwards (pugixml parses in place).
 class LineCounter {
   public:
-    explicit LineCounter(std::string_view text) : text_(text) {}
-    [[nodiscard]] long lineAt(std::size_t offset);
+    explicit LineCounter(std::string_view text);
+    [[nodiscard]] long lineAt(std::size_t offset) const;
 
   private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-    long line_ = 1;
+    std::vector<std::size_t> starts_;  // where lines 2, 3, ... begin
 };
 
 }  // namespace ridgemap::data::detail

@@ -2,6 +2,8 @@
 // and a CSV round trip with their exact texts and packed seconds.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -13,6 +15,7 @@
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/csv.hpp"
+#include "data/exchangetext.hpp"
 #include "data/gpx.hpp"
 #include "exchange_samples.hpp"
 
@@ -84,6 +87,32 @@ TEST(ExchangePoint, RecordOfTakesTheExactTextsElseMakesThemFromThePosition) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(recordOf(c.point, c.lat, c.lon), c.expected);
     }
+}
+
+// The quick way of writing degrees must give the digits of correct rounding, halves included.
+TEST(DegreesText, SevenDecimalsCorrectlyRounded) {
+    auto reference = [](double x) {
+        std::array<char, 64> out{};
+        const auto r =
+            std::to_chars(out.data(), out.data() + out.size(), x, std::chars_format::fixed, 7);
+        std::string t(out.data(), r.ptr);
+        if (t.find_first_of("123456789") == std::string::npos && t.front() == '-') t.erase(0, 1);
+        return t;
+    };
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<double> any(-180.0, 180.0);
+    std::uniform_int_distribution<long long> units(-1800000000LL, 1800000000LL);
+    for (int i = 0; i < 200000; ++i) {
+        const double x = any(rng);
+        // Halves of the last place and their neighbours, where a product's rounding could slip.
+        const double half = (static_cast<double>(units(rng)) + 0.5) / 1e7;
+        for (const double v : {x, half, std::nextafter(half, 0.0), std::nextafter(half, 200.0)}) {
+            ASSERT_EQ(detail::degreesText(v, false), reference(v)) << std::hexfloat << v;
+        }
+    }
+    EXPECT_EQ(detail::degreesText(-0.00000004, false), "0.0000000");
+    EXPECT_EQ(detail::degreesText(179.99999996, true), "-180.0000000");
+    EXPECT_EQ(detail::degreesText(179.99999996, false), "180.0000000");
 }
 
 // Characters of names and free texts: kanji and kana, half-width kana, what XML and CSV have to

@@ -36,29 +36,13 @@ const std::string kSampleGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
     <desc>53383614</desc>
     <type>01</type>
     <extensions>
-      <ridgemap:record lat="35.3637667" lon="138.7240083">
-        <ridgemap:name>剣ヶ峰 </ridgemap:name>
-        <ridgemap:latitude>35.2138</ridgemap:latitude>
-        <ridgemap:longitude>138.4338</ridgemap:longitude>
-        <ridgemap:elevation>3776</ridgemap:elevation>
-        <ridgemap:index>53383614</ridgemap:index>
-        <ridgemap:attribute>01</ridgemap:attribute>
-        <ridgemap:comment>日本最高地点</ridgemap:comment>
-      </ridgemap:record>
+      <ridgemap:record lat="35.3637667" lon="138.7240083" name="剣ヶ峰 " latitude="35.2138" longitude="138.4338" elevation="3776" index="53383614" attribute="01" comment="日本最高地点" />
     </extensions>
   </wpt>
   <wpt lat="36.2913806" lon="137.6449917">
     <name>@</name>
     <extensions>
-      <ridgemap:record lat="36.2913806" lon="137.6449917">
-        <ridgemap:name>@</ridgemap:name>
-        <ridgemap:latitude>36.1717</ridgemap:latitude>
-        <ridgemap:longitude>137.3853</ridgemap:longitude>
-        <ridgemap:elevation></ridgemap:elevation>
-        <ridgemap:index></ridgemap:index>
-        <ridgemap:attribute></ridgemap:attribute>
-        <ridgemap:comment></ridgemap:comment>
-      </ridgemap:record>
+      <ridgemap:record lat="36.2913806" lon="137.6449917" name="@" latitude="36.1717" longitude="137.3853" elevation="" index="" attribute="" comment="" />
     </extensions>
   </wpt>
   <wpt lat="36.3437583" lon="137.6461139">
@@ -67,30 +51,14 @@ const std::string kSampleGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
     <cmt>北鎌尾根, "大槍"の肩</cmt>
     <type>02</type>
     <extensions>
-      <ridgemap:record lat="36.3437583" lon="137.6461139">
-        <ridgemap:name>槍ヶ岳</ridgemap:name>
-        <ridgemap:latitude>36.2026</ridgemap:latitude>
-        <ridgemap:longitude>137.3857</ridgemap:longitude>
-        <ridgemap:elevation>3180</ridgemap:elevation>
-        <ridgemap:index></ridgemap:index>
-        <ridgemap:attribute>02</ridgemap:attribute>
-        <ridgemap:comment>北鎌尾根, "大槍"の肩</ridgemap:comment>
-      </ridgemap:record>
+      <ridgemap:record lat="36.3437583" lon="137.6461139" name="槍ヶ岳" latitude="36.2026" longitude="137.3857" elevation="3180" index="" attribute="02" comment="北鎌尾根, &quot;大槍&quot;の肩" />
     </extensions>
   </wpt>
   <wpt lat="35.7565361" lon="136.6316917">
     <ele>1234.5</ele>
     <name>A&amp;B&lt;C&gt;岳</name>
     <extensions>
-      <ridgemap:record lat="35.7565361" lon="136.6316917">
-        <ridgemap:name>A&amp;B&lt;C&gt;岳</ridgemap:name>
-        <ridgemap:latitude>35.4512</ridgemap:latitude>
-        <ridgemap:longitude>136.3805</ridgemap:longitude>
-        <ridgemap:elevation>1234.5</ridgemap:elevation>
-        <ridgemap:index></ridgemap:index>
-        <ridgemap:attribute></ridgemap:attribute>
-        <ridgemap:comment></ridgemap:comment>
-      </ridgemap:record>
+      <ridgemap:record lat="35.7565361" lon="136.6316917" name="A&amp;B&lt;C>岳" latitude="35.4512" longitude="136.3805" elevation="1234.5" index="" attribute="" comment="" />
     </extensions>
   </wpt>
   <wpt lat="-33.8567844" lon="151.2152967">
@@ -102,7 +70,7 @@ const std::string kSampleGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 // The wpt start tag's line for each point of the sample.
-constexpr std::array<long, 5> kSampleLines{3, 21, 35, 52, 67};
+constexpr std::array<long, 5> kSampleLines{3, 13, 19, 28, 35};
 
 // A GPX 1.1 file around the given body.
 std::string gpx(const std::string& body) {
@@ -348,18 +316,38 @@ TEST(GpxRead, OurRecordWhereGpsbabelPutsIt) {
         "xmlns:ridgemap=\"https://ridgemap.invalid/gpx/1\" version=\"1.1\" creator=\"GPSBabel\">\n"
         "  <wpt lat=\"36.291380600\" lon=\"137.644991700\">\n    <name>@</name>\n"
         "    <cmt>@</cmt>\n    <desc>@</desc>\n"
-        "    <ridgemap:record lat=\"36.2913806\" lon=\"137.6449917\">\n"
-        "      <ridgemap:name>@</ridgemap:name>\n"
-        "      <ridgemap:latitude>36.1717</ridgemap:latitude>\n"
-        "      <ridgemap:longitude>137.3853</ridgemap:longitude>\n"
-        "      <ridgemap:elevation/>\n      <ridgemap:index/>\n      <ridgemap:attribute/>\n"
-        "      <ridgemap:comment/>\n    </ridgemap:record>\n  </wpt>\n</gpx>\n";
+        "    <ridgemap:record lat=\"36.2913806\" lon=\"137.6449917\" name=\"@\" "
+        "latitude=\"36.1717\" longitude=\"137.3853\" elevation=\"\" index=\"\" attribute=\"\" "
+        "comment=\"\"/>\n  </wpt>\n</gpx>\n";
     const Result<ExchangeRead> r = readGpxFromBytes(bytes);
     ASSERT_TRUE(r.ok()) << r.error().description();
     ASSERT_EQ(r->points.size(), 1u);
     EXPECT_EQ(r->points[0].exact, samplePoints()[1].exact);
     EXPECT_EQ(r->points[0].comment, "@");
     EXPECT_TRUE(r->warnings.empty());
+}
+
+// Attribute values keep what element texts may lose: blanks at the ends, tabs, line breaks
+// (written as character references); in any order, and a field left out is empty.
+TEST(GpxRead, RecordTextsKeepEveryCharacter) {
+    const std::string bytes =
+        gpx("<wpt lat=\"1\" lon=\"2\"><extensions><r:record "
+            "xmlns:r=\"https://ridgemap.invalid/gpx/1\" comment=\" two&#10;lines&#9;tab \" "
+            "lat=\"1\" lon=\"2\" name=\"　全角　\" latitude=\"01.0000\"/></extensions></wpt>\n");
+    const Result<ExchangeRead> r = readGpxFromBytes(bytes);
+    ASSERT_TRUE(r.ok()) << r.error().description();
+    EXPECT_EQ(r->points[0].exact,
+              (Record{"　全角　", "01.0000", "", "", "", "", " two\nlines\ttab "}));
+
+    ExchangePoint p = plain("n", 1, 2);
+    p.exact = Record{" a\tb ", "1", "2", "", "", "", "x\r\ny\rz"};
+    const std::vector<ExchangePoint> points{p};
+    const Result<std::string> written = gpxBytes(points);
+    ASSERT_TRUE(written.ok());
+    EXPECT_NE(written->find(R"(name=" a&#09;b ")"), std::string::npos) << *written;
+    const Result<ExchangeRead> back = readGpxFromBytes(*written);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->points[0].exact, (Record{" a\tb ", "1", "2", "", "", "", "x\ny\nz"}));
 }
 
 TEST(GpxRead, PointMovedByAnotherProgramKeepsItsPositionAndDropsThePackedTexts) {
@@ -389,10 +377,8 @@ TEST(GpxRead, PointMovedByAnotherProgramKeepsItsPositionAndDropsThePackedTexts) 
                 "><name>A&amp;B&lt;C&gt;岳</name><extensions>"
                 "<ridgemap:record xmlns:ridgemap=\"https://ridgemap.invalid/gpx/1\" " +
                 c.record +
-                "><ridgemap:name>A&amp;B&lt;C&gt;岳</ridgemap:name><ridgemap:latitude>35.4512"
-                "</ridgemap:latitude><ridgemap:longitude>136.3805</ridgemap:longitude>"
-                "<ridgemap:elevation>1234.5</ridgemap:elevation></ridgemap:record></extensions>"
-                "</wpt>\n");
+                " name=\"A&amp;B&lt;C&gt;岳\" latitude=\"35.4512\" longitude=\"136.3805\" "
+                "elevation=\"1234.5\"/></extensions></wpt>\n");
         const Result<ExchangeRead> r = readGpxFromBytes(bytes);
         ASSERT_TRUE(r.ok()) << r.error().description();
         ASSERT_EQ(r->points.size(), 1u);

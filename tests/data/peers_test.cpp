@@ -161,8 +161,8 @@ TEST_F(Gpsbabel, WritesGpxFromACsvThatWeRead) {
     }
 }
 
-// gpsbabel keeps our record, though it moves it out of extensions, trims its texts and writes
-// lat and lon with nine decimals: the records come back, and no point counts as moved.
+// gpsbabel keeps our record, though it moves it out of extensions and writes lat and lon with
+// nine decimals: the records come back whole, and no point counts as moved.
 TEST_F(Gpsbabel, PassesOurRecordsThrough) {
     const auto points = samplePoints();
     const std::string ours = dir_.path("ours.gpx");
@@ -176,9 +176,7 @@ TEST_F(Gpsbabel, PassesOurRecordsThrough) {
     EXPECT_TRUE(r->warnings.empty());
     for (std::size_t i = 0; i < points.size(); ++i) {
         SCOPED_TRACE(points[i].name);
-        std::optional<Record> expected = points[i].exact;
-        if (expected) expected->name = points[i].name;  // "剣ヶ峰 " loses its blank
-        EXPECT_EQ(r->points[i].exact, expected);
+        EXPECT_EQ(r->points[i].exact, points[i].exact);
         EXPECT_NEAR(r->points[i].latitude, points[i].latitude, 1e-9);
         EXPECT_NEAR(r->points[i].longitude, points[i].longitude, 1e-9);
     }
