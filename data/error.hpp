@@ -34,8 +34,7 @@ struct Error {
     int errnum = 0;      // errno where the system said why, else 0
     std::string detail;  // Japanese, where the kind alone does not say it: why a line is bad
 
-    // One Japanese line: "3行目: 読めない行です（空白が足りません）", "ディスクの空きがありません
-    // (ENOSPC)".
+    // One Japanese line: "3行目: 読めない行です（空白が足りません）", "ディスクの空きがありません (ENOSPC)".
     [[nodiscard]] std::string description() const;
 
     friend bool operator==(const Error&, const Error&) = default;
@@ -50,7 +49,7 @@ struct Error {
 template <class T>
 class [[nodiscard]] Result {
   public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}      // NOLINT: implicit
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
     Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit
 
     [[nodiscard]] bool ok() const { return v_.index() == 0; }
