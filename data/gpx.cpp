@@ -225,14 +225,14 @@ bool inOurNamespace(pugi::xml_node element) {
 }
 
 // The element's text, CDATA sections included; comments and child elements are passed over.
-// Most elements hold one text, which is viewed in place.
+// Most elements hold one text, which pugixml keeps in the element itself and is viewed there.
 std::string_view textOf(pugi::xml_node element, std::string& scratch) {
     const pugi::xml_node first = element.first_child();
-    if (!first) return {};
-    const bool text = first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata;
-    if (text && !first.next_sibling()) {
-        const std::string_view v(first.value());
+    if (!first) {
+        const std::string_view v(element.value());
         if (v.find('\r') == std::string_view::npos) return v;
+        scratch = detail::normalizeLineBreaks(v);
+        return scratch;
     }
     scratch.clear();
     for (pugi::xml_node c = first; c; c = c.next_sibling()) {
@@ -333,7 +333,10 @@ PointParts partsOf(pugi::xml_node point) {
 
 class Reader {
   public:
-    explicit Reader(const detail::LineCounter& lines) : lines_(lines) {}
+    // references: whether the file has character references, through which a text can hold
+    // what the file's bytes cannot.
+    Reader(const detail::LineCounter& lines, bool references)
+        : lines_(lines), references_(references) {}
 
     Result<ExchangeRead> read(const pugi::xml_document& doc) {
         const pugi::xml_node gpx = doc.document_element();
@@ -385,6 +388,16 @@ class Reader {
         const char* lat;
         const char* lon;
     };
+
+    // What is wrong with a text for XML, as the end of a message.
+    std::optional<std::string> faultOf(std::string_view t) const {
+        if (references_ && detail::firstInvalidUtf8(t))
+            return "に XML で使えない文字参照があります";
+        if (const auto c = detail::firstNonXmlChar(t)) {
+            return "に XML で使えない文字（" + detail::codePointName(*c) + "）があります";
+        }
+        return std::nullopt;
+    }
 
     long lineOf(pugi::xml_node node) {
         const std::ptrdiff_t offset = node.offset_debug();
@@ -449,9 +462,8 @@ class Reader {
         std::optional<Error> bad;
         auto text = [&](pugi::xml_node element, const char* what) {
             const std::string_view t = textOf(element, scratch_);
-            if (const auto c = detail::firstNonXmlChar(t); c && !bad) {
-                bad = fail(ErrorKind::BadFormat, std::string(what) + "に XML で使えない文字（" +
-                                                     detail::codePointName(*c) + "）があります");
+            if (auto fault = faultOf(t); fault && !bad) {
+                bad = fail(ErrorKind::BadFormat, what + *fault);
             }
             return t;
         };
@@ -480,11 +492,9 @@ class Reader {
                     std::string& field = exact.*f.text;
                     field = v.find('\r') == std::string_view::npos ? std::string(v)
                                                                    : detail::normalizeLineBreaks(v);
-                    if (const auto c = detail::firstNonXmlChar(field); c && !bad) {
+                    if (auto fault = faultOf(field); fault && !bad) {
                         bad = fail(ErrorKind::BadFormat,
-                                   std::string("ridgemap:record の ") + f.attribute +
-                                       " に XML で使えない文字（" + detail::codePointName(*c) +
-                                       "）があります");
+                                   std::string("ridgemap:record の ") + f.attribute + " " + *fault);
                     }
                     break;
                 }
@@ -527,6 +537,7 @@ class Reader {
     }
 
     const detail::LineCounter& lines_;
+    bool references_;
     ExchangeRead out_;
     std::string scratch_;
     long items_ = 0;
@@ -538,9 +549,11 @@ class Reader {
     std::unordered_set<std::string> waypointKeys_;
 };
 
-// A text of blanks alone is still a text: a record's comment may be one.
+// A text of blanks alone is still a text. An element's only text is kept in the element: half
+// the nodes of a waypoint, and the memory that goes with them.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
-                                   pugi::parse_doctype | pugi::parse_ws_pcdata_single;
+                                   pugi::parse_doctype | pugi::parse_ws_pcdata_single |
+                                   pugi::parse_embed_pcdata;
 
 // The encoding the XML declaration names, read by pugixml from the declaration alone; empty
 // without one.
@@ -583,6 +596,7 @@ Result<ExchangeRead> readGpxText(std::string text) {
                      "encoding=\"Shift_JIS\" が要ります）"};
     }
     const detail::LineCounter lines(text);
+    const bool references = text.find("&#") != std::string::npos;
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
         doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
@@ -595,7 +609,7 @@ Result<ExchangeRead> readGpxText(std::string text) {
                          "文書型宣言（DOCTYPE）のある GPX は読みません（実体の展開を防ぐため）"};
         }
     }
-    Reader reader(lines);
+    Reader reader(lines, references);
     return reader.read(doc);
 }
 

@@ -8,10 +8,15 @@
 //     <desc>53383614</desc>                         the index: the free text every reader shows
 //     <type>01</type>                               the attribute: GPX's class of a waypoint
 //     <extensions>
-//       <ridgemap:record lat="35.3605556" lon="138.7275000">   the position these texts went with
-//         <ridgemap:name>剣ヶ峰</ridgemap:name>      the seven fields exactly as in the data file
-//         <ridgemap:latitude>35.2126</ridgemap:latitude>
-//         ...
+//       <ridgemap:record lat="35.3605556" lon="138.7275000"    the position the texts went with
+//           name="剣ヶ峰 " latitude="35.2126" longitude="138.4339" elevation="3776"
+//           index="53383614" attribute="01" comment="最高点" />   the seven fields, exactly
+//     </extensions>
+//   </wpt>
+//
+// The seven fields are attributes: their values keep blanks at the ends, tabs and line breaks
+// (written as character references) where programs that reindent or trim element texts would
+// lose them; gpsbabel passes them through whole.
 //
 // Reading takes wpt and the rtept of routes in file order; a route point that repeats an earlier
 // waypoint (same name and lat/lon texts, as GPS units write routes) is read once. Track points

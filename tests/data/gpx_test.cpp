@@ -460,6 +460,18 @@ TEST(GpxRead, BadFilesNameTheLineAndTheWaypoint) {
          gpx(two + "<wpt lat=\"1\" lon=\"1\"><name>a&#1;</name></wpt>\n"), ErrorKind::BadFormat, 4,
          "4行目: ファイルの形式が正しくありません（2番目のウェイポイントの名前（name）に XML で"
          "使えない文字（U+0001）があります）"},
+        {"character reference past Unicode",
+         gpx(two + "<wpt lat=\"1\" lon=\"1\"><name>a&#x110000;</name></wpt>\n"),
+         ErrorKind::BadFormat, 4,
+         "4行目: ファイルの形式が正しくありません（2番目のウェイポイントの名前（name）に XML で"
+         "使えない文字参照があります）"},
+        {"surrogate by reference in our record",
+         gpx(two + "<wpt lat=\"1\" lon=\"1\"><extensions><r:record "
+                   "xmlns:r=\"https://ridgemap.invalid/gpx/1\" comment=\"&#xD800;\"/>"
+                   "</extensions></wpt>\n"),
+         ErrorKind::BadFormat, 4,
+         "4行目: ファイルの形式が正しくありません（2番目のウェイポイントのridgemap:record の "
+         "comment に XML で使えない文字参照があります）"},
         {"not UTF-8", gpx(two + "<wpt lat=\"1\" lon=\"1\"><name>\x96\x6B\x8A\x78</name></wpt>\n"),
          ErrorKind::BadFormat, 4,
          "4行目: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります（Shift_JIS "
