@@ -21,14 +21,6 @@ namespace {
 constexpr std::string_view kHeader =
     "山名,緯度(度分秒),経度(度分秒),緯度,経度,標高,インデックス,属性,コメント\r\n";
 
-std::string quoted(std::string_view text) {
-    constexpr std::size_t kShown = 40;
-    if (text.size() <= kShown) return "「" + std::string(text) + "」";
-    std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;
-    return "「" + std::string(text.substr(0, cut)) + "…」";
-}
-
 // ---- writing
 
 bool needsQuotes(std::string_view field) {
@@ -52,23 +44,18 @@ void appendField(std::string& out, std::string_view field) {
     out.push_back('"');
 }
 
-std::string pointLabel(std::size_t i, const ExchangePoint& p) {
-    std::string label = std::to_string(i + 1) + "番目の地点";
-    if (!p.name.empty() && !detail::firstInvalidUtf8(p.name)) label += quoted(p.name);
-    return label;
-}
-
 std::optional<Error> checkPosition(std::size_t i, const ExchangePoint& p) {
     if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90.0) {
         return Error{ErrorKind::BadFormat, 0, 0,
-                     pointLabel(i, p) + "の緯度が -90〜90 の範囲にありません"};
+                     detail::pointLabel(i, p.name) + "の緯度が -90〜90 の範囲にありません"};
     }
     if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > 180.0) {
         return Error{ErrorKind::BadFormat, 0, 0,
-                     pointLabel(i, p) + "の経度が -180〜180 の範囲にありません"};
+                     detail::pointLabel(i, p.name) + "の経度が -180〜180 の範囲にありません"};
     }
     if (p.elevation && !std::isfinite(*p.elevation)) {
-        return Error{ErrorKind::BadFormat, 0, 0, pointLabel(i, p) + "の標高が数値ではありません"};
+        return Error{ErrorKind::BadFormat, 0, 0,
+                     detail::pointLabel(i, p.name) + "の標高が数値ではありません"};
     }
     return std::nullopt;
 }
@@ -90,7 +77,7 @@ std::optional<Error> checkTexts(std::size_t i, const ExchangePoint& p) {
     for (const auto& [text, what] : texts) {
         if (detail::firstInvalidUtf8(*text)) {
             return Error{ErrorKind::NotEncodable, 0, 0,
-                         pointLabel(i, p) + "の" + what + "が UTF-8 ではありません"};
+                         detail::pointLabel(i, p.name) + "の" + what + "が UTF-8 ではありません"};
         }
     }
     return std::nullopt;
@@ -392,13 +379,13 @@ class RowReader {
     Error notANumber(const Column& c, std::string_view text) const {
         const bool empty = detail::trimBlanks(text).empty();
         return Error{ErrorKind::NotANumber, row_->line, 0,
-                     "「" + c.header + "」の欄" + (empty ? "が空です" : quoted(text))};
+                     "「" + c.header + "」の欄" + (empty ? "が空です" : detail::quoted(text))};
     }
 
     Error outOfRange(const Column& c, std::string_view text, double limit) const {
         const std::string l = core::plainNumber(limit);
         return Error{ErrorKind::BadFormat, row_->line, 0,
-                     "「" + c.header + "」の欄" + quoted(text) + "が -" + l + "〜" + l +
+                     "「" + c.header + "」の欄" + detail::quoted(text) + "が -" + l + "〜" + l +
                          " 度の範囲にありません"};
     }
 
@@ -416,9 +403,9 @@ class RowReader {
             const auto v = core::strictNumber(p);
             if (!v) return notANumber(*packed, p);
             if (!detail::packedPairsValid(*v)) {
-                return Error{
-                    ErrorKind::BadFormat, row_->line, 0,
-                    "「" + packed->header + "」の欄" + quoted(p) + "の分か秒が 60 以上です"};
+                return Error{ErrorKind::BadFormat, row_->line, 0,
+                             "「" + packed->header + "」の欄" + detail::quoted(p) +
+                                 "の分か秒が 60 以上です"};
             }
             position = core::DR(*v);
             if (std::fabs(position) > limit) return outOfRange(*packed, p, limit);
@@ -440,7 +427,7 @@ class RowReader {
 
 std::string headerList(const Row& header) {
     std::string out;
-    for (const std::string& h : header.all()) out += quoted(h);
+    for (const std::string& h : header.all()) out += detail::quoted(h);
     return out;
 }
 
@@ -534,7 +521,7 @@ Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
     const Row header = row;
     for (std::size_t i = 0; i < header.count; ++i) {
         const std::string& h = header.fields[i];
-        const std::string place = quoted(h) + "（" + std::to_string(i + 1) + "列目）";
+        const std::string place = detail::quoted(h) + "（" + std::to_string(i + 1) + "列目）";
         const auto known = fieldOf(h);
         if (!known) {
             out.warnings.push_back("列" + place + "は読み込みません");
@@ -542,7 +529,7 @@ Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
         }
         std::optional<Column>* slot = slotFor(columns, known->first, known->second);
         if (*slot) {
-            out.warnings.push_back("列" + place + "は列" + quoted((*slot)->header) +
+            out.warnings.push_back("列" + place + "は列" + detail::quoted((*slot)->header) +
                                    "と同じ項目なので読み込みません");
             continue;
         }

@@ -79,6 +79,20 @@ std::optional<char32_t> firstNonXmlChar(std::string_view utf8) {
     return std::nullopt;
 }
 
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown) return "「" + std::string(text) + "」";
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;
+    return "「" + std::string(text.substr(0, cut)) + "…」";
+}
+
+std::string pointLabel(std::size_t i, std::string_view name) {
+    std::string label = std::to_string(i + 1) + "番目の地点";
+    if (!name.empty() && !firstInvalidUtf8(name)) label += quoted(name);
+    return label;
+}
+
 std::string codePointName(char32_t c) {
     std::array<char, 16> out{};
     std::snprintf(out.data(), out.size(), "U+%04X", static_cast<unsigned>(c));

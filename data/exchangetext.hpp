@@ -18,6 +18,13 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // controls but tab, LF and CR; U+FFFE and U+FFFF. The text must be UTF-8.
 [[nodiscard]] std::optional<char32_t> firstNonXmlChar(std::string_view utf8);
 
+// A text as a message shows it: 「剣ヶ峰」, cut after some 40 bytes (at a character) with "…",
+// since a damaged file can put megabytes in one attribute.
+[[nodiscard]] std::string quoted(std::string_view text);
+
+// "3番目の地点「剣ヶ峰」": how a writer's message names point i (0-based).
+[[nodiscard]] std::string pointLabel(std::size_t i, std::string_view name);
+
 // "U+0001": how a message names a character.
 [[nodiscard]] std::string codePointName(char32_t c);
 

@@ -1,6 +1,7 @@
 #include "data/gpx.hpp"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -41,15 +42,6 @@ constexpr std::array<ExactField, 7> kExactFields{{
     {"comment", "コメント", &Record::comment},
 }};
 
-std::string quoted(std::string_view text) {
-    // Enough to recognise the text; a damaged file can put megabytes in one attribute.
-    constexpr std::size_t kShown = 40;
-    if (text.size() <= kShown) return "「" + std::string(text) + "」";
-    std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;
-    return "「" + std::string(text.substr(0, cut)) + "…」";
-}
-
 // ---- writing
 
 struct StringWriter : pugi::xml_writer {
@@ -59,15 +51,9 @@ struct StringWriter : pugi::xml_writer {
     }
 };
 
-std::string pointLabel(std::size_t i, const ExchangePoint& p) {
-    std::string label = std::to_string(i + 1) + "番目の地点";
-    if (!p.name.empty() && !detail::firstInvalidUtf8(p.name)) label += quoted(p.name);
-    return label;
-}
-
 std::optional<Error> checkPosition(std::size_t i, const ExchangePoint& p) {
     auto bad = [&](const char* what) {
-        return Error{ErrorKind::BadFormat, 0, 0, pointLabel(i, p) + "の" + what};
+        return Error{ErrorKind::BadFormat, 0, 0, detail::pointLabel(i, p.name) + "の" + what};
     };
     if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90.0) {
         return bad("緯度が -90〜90 の範囲にありません");
@@ -82,7 +68,8 @@ std::optional<Error> checkPosition(std::size_t i, const ExchangePoint& p) {
 std::optional<Error> checkTexts(std::size_t i, const ExchangePoint& p) {
     auto text = [&](std::string_view t, const char* label) -> std::optional<Error> {
         auto bad = [&](const std::string& what) {
-            return Error{ErrorKind::NotEncodable, 0, 0, pointLabel(i, p) + "の" + label + what};
+            return Error{ErrorKind::NotEncodable, 0, 0,
+                         detail::pointLabel(i, p.name) + "の" + label + what};
         };
         if (detail::firstInvalidUtf8(t)) return bad("が UTF-8 ではありません");
         if (const auto c = detail::firstNonXmlChar(t)) {
@@ -391,8 +378,9 @@ class Reader {
 
     // What is wrong with a text for XML, as the end of a message.
     std::optional<std::string> faultOf(std::string_view t) const {
-        if (references_ && detail::firstInvalidUtf8(t))
+        if (references_ && detail::firstInvalidUtf8(t)) {
             return "に XML で使えない文字参照があります";
+        }
         if (const auto c = detail::firstNonXmlChar(t)) {
             return "に XML で使えない文字（" + detail::codePointName(*c) + "）があります";
         }
@@ -449,11 +437,11 @@ class Reader {
               std::tuple{lon, "経度（lon）", 180.0, &p.longitude}}) {
             if (!a) return fail(ErrorKind::BadFormat, std::string(what) + "がありません");
             const auto v = core::strictNumber(a.value());
-            if (!v) return fail(ErrorKind::NotANumber, what + quoted(a.value()));
+            if (!v) return fail(ErrorKind::NotANumber, what + detail::quoted(a.value()));
             if (std::fabs(*v) > limit) {
                 return fail(ErrorKind::BadFormat,
-                            what + quoted(a.value()) + "が -" + core::plainNumber(limit) + "〜" +
-                                core::plainNumber(limit) + " の範囲にありません");
+                            what + detail::quoted(a.value()) + "が -" + core::plainNumber(limit) +
+                                "〜" + core::plainNumber(limit) + " の範囲にありません");
             }
             *value = *v;
         }
@@ -475,7 +463,8 @@ class Reader {
             const std::string_view t = textOf(parts.ele, scratch_);
             if (!detail::trimBlanks(t).empty()) {
                 p.elevation = core::strictNumber(t);
-                if (!p.elevation) return fail(ErrorKind::NotANumber, "標高（ele）" + quoted(t));
+                if (!p.elevation)
+                    return fail(ErrorKind::NotANumber, "標高（ele）" + detail::quoted(t));
             }
         }
         if (parts.record) {
