@@ -44,9 +44,10 @@ inline constexpr std::string_view kGpxNamespace = "https://ridgemap.invalid/gpx/
 // second of arc (0.000278): within it the exact texts still say where the point is.
 inline constexpr double kMovedDegrees = 1e-5;
 
-// The file's bytes. Fails (NotEncodable, line = the point's number, detail naming the field)
-// for a text that is not UTF-8 or holds a character XML cannot (a C0 control but tab and line
-// breaks), and (BadFormat) for a position out of range or not finite.
+// The file's bytes. Fails (NotEncodable, the detail naming the point and the field: "2番目の地点
+// 「岳」の名前に GPX に書けない文字（U+0001）があります") for a text that is not UTF-8 or holds a
+// character XML cannot (a C0 control but tab and line breaks, U+FFFE, U+FFFF), and (BadFormat)
+// for a position out of range or not finite.
 [[nodiscard]] Result<std::string> gpxBytes(std::span<const ExchangePoint> points);
 // The same written whole to the file, or not at all.
 [[nodiscard]] Status writeGpx(const std::string& path, std::span<const ExchangePoint> points);
