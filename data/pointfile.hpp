@@ -35,6 +35,7 @@ enum class FileKind { Mnd, Dat, None };
 // One record as the user typed it (UTF-8).
 struct Record {
     std::string name, latitude, longitude, elevation, index, attribute, comment;
+    friend bool operator==(const Record&, const Record&) = default;
 };
 
 enum class RecordField { Name, Latitude, Longitude, Elevation, Index, Attribute, Comment };

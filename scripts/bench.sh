@@ -87,10 +87,23 @@ echo "== summary"
 for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest \
             DatumToWgs84 DatumToTokyo DatumFirstCall FrameSides FrameSidesFirstCall StartUp \
             LocateCommand \
-            ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4; do
+            ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4 \
+            ExchangeFloorGpx WriteGpx ReadGpx GpxInMemory ExchangeFloorCsv WriteCsv ReadCsv \
+            CsvInMemory; do
     awk -v n="$name" '$1 == n { t = $2; small = t < 1e-3
         printf "%-20s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
                ($5 == "error" ? "   ERROR" : "") }' <<<"$figures"
+done
+# Export plus import of 3000 points against copying the same file.
+for format in Gpx Csv; do
+    awk -v f="$format" -v floor="$(field ExchangeFloor$format 2)" -v w="$(field Write$format 2)" \
+        -v r="$(field Read$format 2)" 'BEGIN {
+        if (floor != "" && w != "" && r != "" && floor > 0) {
+            x = (w + r) / floor
+            printf "%s write + read / floor = %.2f   (%.3f ms + %.3f ms / %.3f ms; goal: within 3)  %s\n", \
+                   toupper(f), x, w * 1e3, r * 1e3, floor * 1e3, (x <= 3 ? "goal met" : "GOAL MISSED")
+        } else printf "%s write + read / floor = n/a\n", toupper(f)
+    }'
 done
 awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" -v locate="$locate" \
     -v scanFloor="$scanFloor" -v scanLoad="$scanLoad" -v scanPeak="$scanPeak" \
