@@ -23,6 +23,28 @@ Message notWritable(std::string_view label) {
             kTitleError};
 }
 
+Message notANumber(std::string_view label) {
+    return {std::string(label) + "が数値ではありません", MessageCode::OkWarning, kTitleError};
+}
+
+Message exported(std::size_t points, const std::vector<std::string>& passed) {
+    std::string text = std::to_string(points) + "件のデータを書き出しました";
+    if (!passed.empty()) {
+        text += "\n書き出さなかった行：";
+        for (const std::string& line : passed) text += "\n" + line;
+    }
+    return {text, MessageCode::Ok, kTitleExport};
+}
+
+Message cannotReadPoints(std::string_view where) {
+    return {"ファイルを読み込めませんでした\n" + std::string(where), MessageCode::OkWarning,
+            kTitleError};
+}
+
+Message imported(std::size_t points) {
+    return {std::to_string(points) + "件のデータを取り込みました", MessageCode::Ok, kTitleImport};
+}
+
 std::string_view fieldLabel(data::RecordField field) {
     static constexpr std::array<std::string_view, 7> kLabels = {
         "山名", "緯度", "経度", "標高", "ｲﾝﾃﾞｯｸｽ", "属性", "コメント"};

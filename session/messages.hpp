@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/pointfile.hpp"
 
@@ -66,6 +67,22 @@ inline const Message kRetry{"もう一度やり直して下さい", MessageCode:
 [[nodiscard]] Message tooLong(std::string_view label);
 // "コメントにファイルに書けない文字があります".
 [[nodiscard]] Message notWritable(std::string_view label);
+
+// "緯度が数値ではありません": a text no numeric field of the window would take.
+[[nodiscard]] Message notANumber(std::string_view label);
+
+// Points out to GPX or CSV, and in from them.
+inline const std::string kTitleExport = "GPX・CSVへ書き出し";
+inline const std::string kTitleImport = "GPX・CSVから取り込み";
+inline const Message kCannotExport{"書き出し出来ませんでした", MessageCode::OkWarning, kTitleError};
+inline const Message kCannotImport{"データを取り込めませんでした", MessageCode::OkWarning,
+                                   kTitleError};
+// "12件のデータを書き出しました", and the lines passed over, one a line.
+[[nodiscard]] Message exported(std::size_t points, const std::vector<std::string>& passed);
+// "ファイルを読み込めませんでした" and where: "12行目: 数値ではありません（...）".
+[[nodiscard]] Message cannotReadPoints(std::string_view where);
+// "5件のデータを取り込みました".
+[[nodiscard]] Message imported(std::size_t points);
 
 // The label of a record's field in messages, its caption without the spacing: "山名", "ｲﾝﾃﾞｯｸｽ".
 [[nodiscard]] std::string_view fieldLabel(data::RecordField field);

@@ -143,6 +143,41 @@ Outcome Session::registerPoint(const FieldTexts& f, Asker& asker) {
     return out;
 }
 
+data::Result<data::PointDocument> Session::currentDocument() const {
+    if (currentDataFile().empty()) return data::Error(data::ErrorKind::NotFound);
+    return data::readDocument(currentDataFile());
+}
+
+Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
+    if (currentDataFile().empty()) return say(msg::kNoDataFile);
+    const std::vector<data::Record> records = chosenRecords(plan);
+    Outcome out;
+    const data::AppendManyResult appended = data::appendRecords(currentDataFile(), records);
+    if (appended.status != data::AppendStatus::Appended) {
+        out.message = msg::kCannotImport;
+        out.error = appended.error;
+        return out;
+    }
+    out.message = msg::imported(records.size());
+    const data::SheetExtent extent = data::sheetExtent(f[Field::South], f[Field::West], f.scale());
+    for (const data::Record& r : records) {
+        const long k = count_ ? *count_ + 1 : 1;
+        if (k > data::kTableSize) {
+            out.message = msg::kTableFull;
+            break;
+        }
+        table_->store(k, r.name, core::strictNumber(r.latitude).value_or(0.0),
+                      core::strictNumber(r.longitude).value_or(0.0), r.elevation);
+        if (table_->project(k, extent)) {
+            const data::Entry& e = table_->entry(k);
+            out.markers.push_back({e.plotX, e.plotY});
+        }
+        count_ = k;
+    }
+    out.markerColour = kColourRegistered;
+    return out;
+}
+
 std::optional<long> showMapFailure(const data::ReadReport& report) {
     if (!report.ok) return report.failedLine;
     // The count names the entry after the last line; past the table it cannot be plotted.

@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "data/document.hpp"
 #include "data/error.hpp"
 #include "data/pointtable.hpp"
 #include "data/settings.hpp"
+#include "session/exchange.hpp"
 #include "session/fields.hpp"
 #include "session/messages.hpp"
 
@@ -83,6 +85,12 @@ class Session {
     Outcome openDataFile(Asker& asker);
     Outcome openSettings(Asker& asker);
     Outcome saveSettings(const FieldTexts& fields, Asker& asker);
+
+    // The current data file as a document, or why not (no data file: NotFound, line 0).
+    [[nodiscard]] data::Result<data::PointDocument> currentDocument() const;
+    // Appends the plan's chosen points to the current data file in one write, then takes them
+    // into the table and onto the sheet as register does.
+    Outcome importPoints(const FieldTexts& fields, const ImportPlan& plan);
 
     // For the image save, whose writing is the window's: the dialog with the name it remembers,
     // and the question before a file is replaced (true: go on).
