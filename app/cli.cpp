@@ -9,6 +9,11 @@
 
 #include "core/numtext.hpp"
 #include "core/sheet.hpp"
+#include "data/cp932.hpp"
+#include "data/document.hpp"
+#include "data/geodesy.hpp"
+#include "data/pointfile.hpp"
+#include "session/exchange.hpp"
 #include "session/messages.hpp"
 
 namespace ridgemap::cli {
@@ -61,6 +66,31 @@ constexpr Text kSubcommands{"Subcommands", "サブコマンド"};
 constexpr Text kAcross{"Distance across (one of)", "左右の距離（どちらか一つ）"};
 constexpr Text kUp{"Distance up or down (one of)", "上下の距離（どちらか一つ）"};
 constexpr Text kNoSubcommand{"a subcommand is needed", "サブコマンドを指定してください"};
+
+constexpr Text kExport{
+    "Write the records of a data file as GPX waypoints or CSV rows (WGS 84); lines that cannot "
+    "be read are listed on standard error",
+    "データファイルの各点を GPX のウェイポイントまたは CSV に書き出します（世界測地系）。"
+    "読めない行は標準エラーに表示します"};
+constexpr Text kExportFile{"The data file (.MND or .DAT)", "データファイル（.MND または .DAT）"};
+constexpr Text kGpx{"Write GPX 1.1", "GPX 1.1 で書き出します"};
+constexpr Text kCsv{"Write CSV (UTF-8 with a byte-order mark)",
+                    "CSV（BOM 付き UTF-8）で書き出します"};
+constexpr Text kFormat{"Format (one of)", "形式（どちらか一つ）"};
+constexpr Text kOutput{"Write to this file instead of standard output",
+                       "標準出力ではなくこのファイルに書き出します"};
+constexpr Text kDatum{"Datum of the data file: jgd2000 (世界測地系, the default) or tokyo (日本測地系)",
+                      "データファイルの測地系: jgd2000（世界測地系、既定）または tokyo（日本測地系）"};
+constexpr Text kImport{
+    "Append the waypoints (and route points) of a GPX file or the rows of a CSV file to a data "
+    "file, all or none",
+    "GPX のウェイポイント（とルートポイント）または CSV の各行をデータファイルに追加します"
+    "（すべて追加するか、何も追加しないか）"};
+constexpr Text kImportFile{"The GPX or CSV file", "GPX または CSV ファイル"};
+constexpr Text kInto{"The data file to append to", "追加先のデータファイル"};
+constexpr Text kDryRun{"Print what would be written and why any point is refused; write nothing",
+                       "書き込む内容と書き込めない点の理由を表示し、何も書き込みません"};
+constexpr Text kRefusedNothingWritten{"nothing was written", "何も書き込みませんでした"};
 
 // The labels of CLI11's own help text.
 void translateLabels(CLI::App& app) {
@@ -139,6 +169,115 @@ int runLocate(const LocateArgs& a, std::ostream& out, std::ostream& err) {
     return kExitFailed;
 }
 
+struct ExportArgs {
+    std::string file, output, datum = "jgd2000";
+    bool gpx = false, csv = false;
+};
+
+struct ImportArgs {
+    std::string file, into, datum = "jgd2000";
+    bool dryRun = false;
+};
+
+void addExport(CLI::App& app, ExportArgs& a, const Texts& tr) {
+    CLI::App* c = app.add_subcommand("export", tr(kExport));
+    c->add_option("FILE", a.file, tr(kExportFile))->required();
+    CLI::Option_group* format = c->add_option_group(tr(kFormat));
+    format->add_flag("--gpx", a.gpx, tr(kGpx));
+    format->add_flag("--csv", a.csv, tr(kCsv));
+    format->require_option(1);
+    c->add_option("-o,--output", a.output, tr(kOutput))->type_name("OUT");
+    c->add_option("--datum", a.datum, tr(kDatum))->check(CLI::IsMember({"jgd2000", "tokyo"}));
+}
+
+void addImport(CLI::App& app, ImportArgs& a, const Texts& tr) {
+    CLI::App* c = app.add_subcommand("import", tr(kImport));
+    c->add_option("IN", a.file, tr(kImportFile))->required();
+    c->add_option("--into", a.into, tr(kInto))->required()->type_name("FILE");
+    c->add_option("--datum", a.datum, tr(kDatum))->check(CLI::IsMember({"jgd2000", "tokyo"}));
+    c->add_flag("--dry-run", a.dryRun, tr(kDryRun));
+}
+
+data::Datum datumOf(const std::string& name) {
+    return name == "tokyo" ? data::Datum::Tokyo : data::Datum::Jgd2000;
+}
+
+// "FILE: why" or "FILE:12: why", as compilers and linters name a place.
+void complain(std::ostream& err, const std::string& file, const data::Error& e) {
+    data::Error rest = e;
+    rest.line = 0;
+    err << file;
+    if (e.line > 0) err << ':' << e.line;
+    err << ": " << rest.description() << '\n';
+}
+
+int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
+    const auto document = data::readDocument(a.file);
+    if (!document) {
+        complain(err, a.file, document.error());
+        return kExitFailed;
+    }
+    const auto format = a.gpx ? session::ExchangeFormat::Gpx : session::ExchangeFormat::Csv;
+    const auto result = session::exportPoints(*document, format, datumOf(a.datum));
+    if (!result) {
+        complain(err, a.file, result.error());
+        return kExitFailed;
+    }
+    for (const session::PassedLine& p : result->passed) {
+        err << a.file << ':' << p.line << ": " << p.why << '\n';
+    }
+    if (a.output.empty()) {
+        out.write(result->bytes.data(), static_cast<std::streamsize>(result->bytes.size()));
+        out.flush();
+        return out ? kExitOk : kExitFailed;
+    }
+    if (const data::Status saved = session::saveExport(a.output, *result); !saved) {
+        complain(err, a.output, saved.error());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const Texts& tr) {
+    auto plan = session::planImport(a.file, datumOf(a.datum));
+    if (!plan) {
+        complain(err, a.file, plan.error());
+        return kExitFailed;
+    }
+    for (const std::string& w : plan->warnings) err << a.file << ": " << w << '\n';
+    bool refused = false;
+    for (const session::IncomingPoint& p : plan->points) {
+        if (!p.refusal) continue;
+        refused = true;
+        err << a.file << ':' << p.source.line << ": " << p.refusal->text << "（"
+            << p.source.item << "番目の点「" << p.source.name << "」）\n";
+    }
+    const std::vector<data::Record> records = session::chosenRecords(*plan);
+    if (a.dryRun) {
+        // The lines as the data file would hold them, shown in the terminal's UTF-8.
+        for (const data::Record& r : records) {
+            const std::string bytes = data::layoutRecord(r).bytes;
+            out << data::decodeCp932(std::string_view(bytes).substr(0, bytes.size() - 2)) << '\n';
+        }
+        return refused ? kExitFailed : kExitOk;
+    }
+    if (refused) {
+        err << "ridgemap: " << tr(kRefusedNothingWritten) << '\n';
+        return kExitFailed;
+    }
+    // Into an existing data file only: a new one would have no header.
+    if (const auto there = data::readDocument(a.into); !there) {
+        complain(err, a.into, there.error());
+        return kExitFailed;
+    }
+    const data::AppendManyResult appended = data::appendRecords(a.into, records);
+    if (appended.status != data::AppendStatus::Appended) {
+        complain(err, a.into, appended.error.value_or(data::Error(data::ErrorKind::WriteFailed)));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 bool japaneseLocale() {
@@ -163,6 +302,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
 
     LocateArgs locate;
     addLocate(app, locate, tr);
+    ExportArgs exporting;
+    addExport(app, exporting, tr);
+    ImportArgs importing;
+    addImport(app, importing, tr);
     for (CLI::App* sub : app.get_subcommands({})) {
         if (japanese) translateLabels(*sub);
         sub->group(tr(kSubcommands));
@@ -189,6 +332,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
 
     if (app.got_subcommand("locate")) return runLocate(locate, out, err);
+    if (app.got_subcommand("export")) return runExport(exporting, out, err);
+    if (app.got_subcommand("import")) return runImport(importing, out, err, tr);
     err << "ridgemap: " << tr(kNoSubcommand) << " (" << tr(kUsageHint) << ")\n";
     return kExitUsage;
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +135,115 @@ TEST(Usage, TheLocaleDecidesTheLanguage) {
         setenv("LANG", c.lang, 1);
         EXPECT_EQ(japaneseLocale(), c.japanese) << c.all << '|' << c.messages << '|' << c.lang;
     }
+}
+
+// Export and import against real files in a scratch folder.
+class Files : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("ridgemap-cli-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const char* name) const { return dir / name; }
+    static void write(const std::string& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    static std::string read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::filesystem::path dir;
+};
+
+// 剣ヶ峰 and Fuji as register lays them out, and a line the reader cannot take apart.
+const std::string kKengamine =
+    "\x8C\x95\x83\x96\x95\xF4            35.2126 138.4339 3776    A1              1 \r\n";
+const std::string kFuji = "Fuji              35.2139 138.4339 3776                      \r\n";
+const std::string kDataFile = "MeshSize=-1\r\n" + kKengamine + "broken\r\n" + kFuji;
+
+TEST_F(Files, ExportAndImportAgainGiveTheSameLines) {
+    const std::string data = path("KITA.MND");
+    write(data, kDataFile);
+    for (const char* datum : {"jgd2000", "tokyo"}) {
+        for (const char* format : {"--gpx", "--csv"}) {
+            SCOPED_TRACE(std::string(datum) + format);
+            const std::string out = path(format[2] == 'g' ? "out.gpx" : "out.csv");
+            const Ran exported =
+                runWith({"export", data.c_str(), format, "-o", out.c_str(), "--datum", datum});
+            EXPECT_EQ(exported.status, kExitOk);
+            EXPECT_EQ(exported.err, data + ":3: 読めない行です（空白が足りません）\n");
+            const std::string into = path("NEW.MND");
+            write(into, "MeshSize=-1\r\n");
+            const Ran imported =
+                runWith({"import", out.c_str(), "--into", into.c_str(), "--datum", datum});
+            EXPECT_EQ(imported.status, kExitOk) << imported.err;
+            EXPECT_EQ(read(into), "MeshSize=-1\r\n" + kKengamine + kFuji);
+        }
+    }
+}
+
+TEST_F(Files, ExportToStandardOutput) {
+    const std::string data = path("KITA.MND");
+    write(data, kDataFile);
+    const Ran r = runWith({"export", data.c_str(), "--gpx"});
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
+    EXPECT_NE(r.out.find("<name>剣ヶ峰</name>"), std::string::npos);
+    EXPECT_NE(r.out.find("<name>Fuji</name>"), std::string::npos);
+}
+
+// A point register would refuse keeps the whole import out; --dry-run says what would happen.
+TEST_F(Files, ImportIsAllOrNone) {
+    const std::string into = path("KITA.MND");
+    write(into, "MeshSize=-1\r\n");
+    const std::string csv = path("in.csv");
+    write(csv, "name,lat,lon,ele\r\nA,35.5,136.5,100\r\nB C,35.5,136.5,100\r\n");
+    const Ran refused = runWith({"import", csv.c_str(), "--into", into.c_str()});
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_EQ(refused.err, csv + ":3: 山名に半角スペースは使えません（2番目の点「B C」）\n" +
+                               "ridgemap: nothing was written\n");
+    EXPECT_EQ(read(into), "MeshSize=-1\r\n");
+
+    const Ran dry = runWith({"import", csv.c_str(), "--into", into.c_str(), "--dry-run"});
+    EXPECT_EQ(dry.status, kExitFailed);
+    EXPECT_EQ(dry.out, "A                 35.3000 136.3000 100                       \n");
+    EXPECT_EQ(read(into), "MeshSize=-1\r\n");
+
+    write(csv, "name,lat,lon,ele\r\nA,35.5,136.5,100\r\n");
+    EXPECT_EQ(runWith({"import", csv.c_str(), "--into", into.c_str(), "--dry-run"}).status,
+              kExitOk);
+    EXPECT_EQ(read(into), "MeshSize=-1\r\n");
+}
+
+TEST_F(Files, FilesThatCannotBeUsedAreNamed) {
+    const std::string missing = path("none.mnd");
+    const Ran exported = runWith({"export", missing.c_str(), "--csv"});
+    EXPECT_EQ(exported.status, kExitFailed);
+    EXPECT_EQ(exported.err, missing + ": ファイルが見つかりません (ENOENT)\n");
+
+    const std::string data = path("KITA.MND");
+    write(data, kDataFile);
+    const std::string folder = path("folder.gpx");
+    std::filesystem::create_directory(folder);
+    const Ran onFolder = runWith({"export", data.c_str(), "--gpx", "-o", folder.c_str()});
+    EXPECT_EQ(onFolder.status, kExitFailed);
+    EXPECT_EQ(onFolder.err, data + ":3: 読めない行です（空白が足りません）\n" + folder +
+                                ": ファイルではなくフォルダーです\n");
+
+    const std::string gpx = path("bad.gpx");
+    write(gpx, "<gpx><wpt lat=\"abc\" lon=\"1\"/></gpx>");
+    const Ran bad = runWith({"import", gpx.c_str(), "--into", data.c_str()});
+    EXPECT_EQ(bad.status, kExitFailed);
+    EXPECT_EQ(bad.err.rfind(gpx + ":1: ", 0), 0u) << bad.err;
+    EXPECT_EQ(read(data), kDataFile);
+
+    const Ran nowhere = runWith({"import", gpx.c_str(), "--into", missing.c_str()});
+    EXPECT_EQ(nowhere.status, kExitFailed);
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace
