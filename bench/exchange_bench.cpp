@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "bench/sample_file.hpp"
+#include "sample_file.hpp"
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/csv.hpp"
+#include "data/document.hpp"
 #include "data/exchange.hpp"
 #include "data/fileio.hpp"
 #include "data/gpx.hpp"
+#include "session/exchange.hpp"
 
 namespace ridgemap::bench {
 namespace {
@@ -155,6 +157,68 @@ void CsvInMemory(benchmark::State& s) {
     inMemory(s, Format::Csv);
 }
 
+// The commands themselves, from file to file: the data file of 3000 points read and its points
+// written to GPX or CSV (on the world datum, or converted from Tokyo's), and a file of 3000
+// points read, checked and appended to a data file.
+void exportFile(benchmark::State& state, Format f, data::Datum datum) {
+    const std::string out = folder().path(f == Format::Gpx ? "export.gpx" : "export.csv");
+    const auto format = f == Format::Gpx ? session::ExchangeFormat::Gpx
+                                         : session::ExchangeFormat::Csv;
+    for (auto _ : state) {
+        const auto document = data::readDocument(sampleFile().path());
+        const auto result =
+            document ? session::exportPoints(*document, format, datum) : document.error();
+        if (!result || !session::saveExport(out, *result)) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSampleRecords);
+}
+
+void importFile(benchmark::State& state, Format f, data::Datum datum) {
+    const std::string in = folder().path(f == Format::Gpx ? "import.gpx" : "import.csv");
+    const std::string into = folder().path("import.mnd");
+    if (!data::detail::replaceFile(in, bytesOf(f))) state.SkipWithError("cannot write the file");
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!data::detail::replaceFile(into, "MeshSize=-1\r\n")) state.SkipWithError("no file");
+        state.ResumeTiming();
+        const auto plan = session::planImport(in, datum);
+        if (!plan || data::appendRecords(into, session::chosenRecords(*plan)).status !=
+                         data::AppendStatus::Appended) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void ExportGpx(benchmark::State& s) {
+    exportFile(s, Format::Gpx, data::Datum::Jgd2000);
+}
+void ExportCsv(benchmark::State& s) {
+    exportFile(s, Format::Csv, data::Datum::Jgd2000);
+}
+void ExportGpxFromTokyo(benchmark::State& s) {
+    exportFile(s, Format::Gpx, data::Datum::Tokyo);
+}
+void ImportGpx(benchmark::State& s) {
+    importFile(s, Format::Gpx, data::Datum::Jgd2000);
+}
+void ImportCsv(benchmark::State& s) {
+    importFile(s, Format::Csv, data::Datum::Jgd2000);
+}
+void ImportGpxToTokyo(benchmark::State& s) {
+    importFile(s, Format::Gpx, data::Datum::Tokyo);
+}
+
+BENCHMARK(ExportGpx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ExportCsv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ExportGpxFromTokyo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ImportGpx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ImportCsv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ImportGpxToTokyo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ExchangeFloorGpx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WriteGpx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadGpx)->Unit(benchmark::kMicrosecond);

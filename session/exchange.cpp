@@ -156,23 +156,25 @@ data::Result<ImportPlan> planImportFromBytes(std::string_view bytes, ExchangeFor
     for (const data::ExchangePoint& p : read->points) positions.push_back({p.latitude, p.longitude});
     auto here = convert(positions, Datum::Jgd2000, datum);
     if (!here) return here.error();
+    plan.points.reserve(read->points.size());
     for (std::size_t i = 0; i < read->points.size(); ++i) {
-        IncomingPoint in;
+        IncomingPoint& in = plan.points.emplace_back();
         in.source = std::move(read->points[i]);
-        data::ExchangePoint point = in.source;
         const LatLon at = (*here)[i];
         // Texts that do not say where the point now is give way to the position.
+        const data::ExchangePoint& point = in.source;
         if (point.exact) {
             const auto said = positionOf(*point.exact);
             if (!said || std::abs(said->latitude - at.latitude) > kSameSecondDegrees ||
                 std::abs(said->longitude - at.longitude) > kSameSecondDegrees) {
-                point.exact->latitude.clear();
-                point.exact->longitude.clear();
+                data::ExchangePoint moved = point;
+                moved.exact->latitude.clear();
+                moved.exact->longitude.clear();
+                in.record = data::recordOf(moved, at.latitude, at.longitude);
             }
         }
-        in.record = data::recordOf(point, at.latitude, at.longitude);
+        if (in.record.latitude.empty()) in.record = data::recordOf(point, at.latitude, at.longitude);
         recheck(in);
-        plan.points.push_back(std::move(in));
     }
     return plan;
 }
