@@ -249,6 +249,59 @@ TEST_F(SessionTest, SettingsComeBackAsTheSheetFields) {
     EXPECT_EQ(asker.dialogs[1], (std::pair<Dialog, std::string>{Dialog::Settings, path("s.CFG")}));
 }
 
+// Blanks at the ends of a field are dropped before the checks and the file; blanks inside are
+// still refused, and a field of blanks alone is missing.
+TEST_F(SessionTest, BlanksAtTheEndsOfAFieldAreDropped) {
+    open(path("KITA.MND"));
+    const std::string clean = *data::encodeCp932("剣ヶ峰") + std::string(12, ' ') +
+                              "35.4730 136.4115 1234    A1" + std::string(16, ' ') + "\r\n";
+    const struct {
+        Field field;
+        const char* text;
+        const char* message;  // nullptr: registered as the clean record
+    } cases[] = {
+        {Field::Latitude, "35.4730 ", nullptr},
+        {Field::Latitude, "  35.4730", nullptr},
+        {Field::Name, "剣ヶ峰 ", nullptr},
+        {Field::Name, " 剣ヶ峰  ", nullptr},
+        {Field::Elevation, "1234 ", nullptr},
+        {Field::Index, " A1 ", nullptr},
+        {Field::Name, "剣ヶ 峰 ", "山名に半角スペースは使えません"},
+        {Field::Latitude, " 35.47 3 ", "緯度に半角スペースは使えません"},
+        {Field::Name, "   ", "未入力の項目があります"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove(path("KITA.MND"));
+        point();
+        f[Field::Index] = "A1";
+        f[c.field] = c.text;
+        const Outcome out = session.registerPoint(f, asker);
+        if (c.message) {
+            ASSERT_TRUE(out.message);
+            EXPECT_EQ(out.message->text, c.message);
+            EXPECT_FALSE(std::filesystem::exists(path("KITA.MND")));
+        } else {
+            EXPECT_FALSE(out.message);
+            EXPECT_EQ(bytesOf(path("KITA.MND")), clean);
+        }
+    }
+    // The point stored in the table is the clean one too.
+    EXPECT_EQ(session.table().entry(*session.count()).name, "剣ヶ峰");
+
+    f[Field::SheetName] = "白山 ";
+    f[Field::South] = " 35.4500";
+    f[Field::LeftSide] = "370 ";
+    asker.paths.push_back(path("s.CFG"));
+    EXPECT_FALSE(session.saveSettings(f, asker).message);
+    EXPECT_EQ(bytesOf(path("s.CFG")),
+              " 2.5 \r\n" + *data::encodeCp932("白山") +
+                  "\r\n35.4500\r\n136.3730\r\n370\r\n370\r\n452\r\n452\r\n");
+    f[Field::SheetName] = "  ";
+    asker.paths.push_back(path("t.CFG"));
+    EXPECT_EQ(session.saveSettings(f, asker).message, msg::kMissingInput);
+}
+
 // The user the refusals are tried as when the tests run as root: for root the kernel lets every
 // write through, so only a child process that has dropped to another user sees them.
 constexpr uid_t kNobody = 65534;
