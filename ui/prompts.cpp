@@ -1,10 +1,13 @@
 #include "ui/prompts.hpp"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace ridgemap::ui {
 
@@ -42,17 +45,39 @@ QString qtFilter(const QString& filter) {
     return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
+namespace {
+
+// Qt's file dialog writes its history, last folder and view to the user's QtProject.conf, shared
+// by every Qt program, when it closes, and reads them back when it opens. This program keeps
+// nothing between runs: its dialogs keep theirs in a folder of this run, removed at its end.
+// Nothing else of the program uses Qt's settings.
+void keepDialogStateToThisRun() {
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ridgemap-XXXXXX"));
+    static const bool redirected = [] {
+        if (folder.isValid()) {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        }
+        return true;
+    }();
+    static_cast<void>(redirected);
+}
+
+}  // namespace
+
 std::optional<QString> QtPrompts::fileDialog(const FileDialogRequest& request, bool save) {
+    keepDialogStateToThisRun();
     QFileDialog dialog(parent_);
     dialog.setObjectName(request.name);
-    // No title, no default extension, no overwrite question of its own (the commands ask), no
-    // insistence that the chosen file exists.
-    dialog.setWindowTitle(QString());
+    // Titled and with a default extension as the platform's common dialogs are; no overwrite
+    // question of its own (the commands ask), no insistence that the chosen file exists.
+    dialog.setWindowTitle(QString::fromStdString(save ? session::msg::kTitleSaveDialog
+                                                      : session::msg::kTitleOpenDialog));
     dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog |
                       QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFilter(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
@@ -75,8 +100,10 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
         QStringLiteral("みねあるき形式（*.MND,*.DAT）|*.MND;*.DAT"),
         QStringLiteral("BMP形式（*.BMP）|*.BMP"),
     };
+    static const QString kSuffixes[] = {QString(), QStringLiteral("CFG"), QStringLiteral("MND"),
+                                        QStringLiteral("BMP")};
     const auto n = static_cast<int>(dialog);
-    return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered};
+    return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered, kSuffixes[n]};
 }
 
 session::Answer showMessage(Prompts& prompts, const session::Message& m) {
