@@ -54,12 +54,25 @@ namespace {
 void keepDialogStateToThisRun() {
     static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ridgemap-XXXXXX"));
     static const bool redirected = [] {
-        if (folder.isValid()) {
-            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-        }
+        // Without a folder of its own, under one that cannot be: nothing is written at all.
+        const QString path = folder.isValid() ? folder.path() : QStringLiteral("/dev/null");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
         return true;
     }();
     static_cast<void>(redirected);
+}
+
+// The extension a name typed without one gets, as in a common dialog with a default extension.
+QString defaultSuffix(session::Dialog dialog) {
+    switch (dialog) {
+        case session::Dialog::Settings:
+            return QStringLiteral("CFG");
+        case session::Dialog::Data:
+            return QStringLiteral("MND");
+        case session::Dialog::Image:
+            return QStringLiteral("BMP");
+    }
+    return {};
 }
 
 }  // namespace
@@ -100,10 +113,9 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
         QStringLiteral("みねあるき形式（*.MND,*.DAT）|*.MND;*.DAT"),
         QStringLiteral("BMP形式（*.BMP）|*.BMP"),
     };
-    static const QString kSuffixes[] = {QString(), QStringLiteral("CFG"), QStringLiteral("MND"),
-                                        QStringLiteral("BMP")};
     const auto n = static_cast<int>(dialog);
-    return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered, kSuffixes[n]};
+    return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered,
+            defaultSuffix(dialog)};
 }
 
 session::Answer showMessage(Prompts& prompts, const session::Message& m) {

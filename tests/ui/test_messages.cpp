@@ -180,6 +180,10 @@ TEST_F(Messages, DialogsShowTheirFiltersAndRememberTheLastName) {
     menu("MNUGS");
     EXPECT_EQ(prompts->dialogs[2].request.filter, "条件設定ファイル（*.CFG）|*.CFG");
     EXPECT_EQ(prompts->dialogs[3].request.filter, "BMP形式（*.BMP）|*.BMP");
+    // The extension a name typed without one gets.
+    EXPECT_EQ(prompts->dialogs[0].request.defaultSuffix, "MND");
+    EXPECT_EQ(prompts->dialogs[2].request.defaultSuffix, "CFG");
+    EXPECT_EQ(prompts->dialogs[3].request.defaultSuffix, "BMP");
 }
 
 TEST_F(Messages, NewDataFileOfEachKind) {
