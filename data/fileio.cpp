@@ -64,8 +64,8 @@ std::string resolved(const std::string& path) {
 
 std::atomic<unsigned> tempCounter{0};
 
-// Cutting back a failed append is the best that can be done; the failure is reported whether
-// or not the cut succeeds.
+// Cutting back a failed append is the best that can be done, and so is keeping the owner of a
+// replaced file; the outcome does not hang on either.
 void bestEffort(int result) {
     static_cast<void>(result);
 }
@@ -111,6 +111,13 @@ Status replaceFile(const std::string& path, std::string_view bytes) {
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return Error{ErrorKind::IsFolder};
     if (exists && !S_ISREG(st.st_mode)) return Error{ErrorKind::NotAFile};
+    // A rename asks only the folder: without this a file made read-only, or another user's file
+    // in a shared folder, would be replaced and become ours. The check is the one a safe-save
+    // library makes, with the ids the rename runs with. Root passes it, as root's writes pass
+    // everywhere; the file root replaces keeps its mode and its owner below.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return systemError(errno, ErrorKind::Permission);
+    }
 
     std::string temp;
     int raw = -1;
@@ -124,8 +131,14 @@ Status replaceFile(const std::string& path, std::string_view bytes) {
     if (raw < 0) return writeError(EEXIST);
     Fd fd(raw);
     int failed = writeAll(fd.get(), bytes);
-    // A replaced file keeps its permissions; a new one gets the usual ones under the umask.
-    if (failed == 0 && exists && ::fchmod(fd.get(), st.st_mode & 0777) != 0) failed = errno;
+    // A replaced file keeps its owner and group where we may give them (root may; others keep
+    // at least a group they belong to), then its permissions; a new one gets the usual ones
+    // under the umask.
+    if (failed == 0 && exists) {
+        bestEffort(::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid));
+        bestEffort(::fchown(fd.get(), st.st_uid, static_cast<gid_t>(-1)));
+        if (::fchmod(fd.get(), st.st_mode & 0777) != 0) failed = errno;
+    }
     if (failed == 0 && ::fsync(fd.get()) != 0) failed = errno;
     if (!fd.close() && failed == 0) failed = errno;
     if (failed == 0 && ::rename(temp.c_str(), target.c_str()) != 0) failed = errno;

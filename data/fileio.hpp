@@ -17,7 +17,9 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
                                                 std::size_t maxBytes = kMaxFileBytes);
 
 // Writes bytes to a temporary file in the target's folder and renames it over the target, so
-// the target holds either its old bytes or the new ones. No temporary file is left behind.
+// the target holds either its old bytes or the new ones. No temporary file is left behind. An
+// existing target the user may not write is refused (Permission) and keeps its bytes; one that
+// is replaced keeps its permissions, and its owner and group where the user may give them.
 [[nodiscard]] Status replaceFile(const std::string& path, std::string_view bytes);
 
 // Appends bytes in one checked write, creating a missing file. When the write fails the file

@@ -30,6 +30,9 @@ namespace msg {
 
 inline const std::string kTitleError = "エラーメッセージ";
 inline const std::string kTitleMessage = "メッセージ";
+// The file dialogs' titles, as the platform's common dialogs are titled.
+inline const std::string kTitleOpenDialog = "開く";
+inline const std::string kTitleSaveDialog = "名前を付けて保存";
 
 inline const Message kMissingInput{"未入力の項目があります", MessageCode::OkWarning, kTitleError};
 inline const Message kCannotCompute{"計算出来ませんでした", MessageCode::OkWarning, kTitleError};

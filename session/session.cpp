@@ -26,6 +26,21 @@ std::string fileText(const FieldTexts& f, Field field) {
     return data::foldJisForms(f[field]);
 }
 
+// The fields as the commands that write files take them: half-width blanks at either end of a
+// field are a slip of the keyboard, not part of the name or number ("35.4730 " would come out
+// too long for its room, "剣ヶ峰 " holding a blank). Blanks inside stay and are refused there.
+FieldTexts withoutEndBlanks(FieldTexts f) {
+    for (std::string& text : f.text) {
+        const std::size_t first = text.find_first_not_of(' ');
+        if (first == std::string::npos) {
+            text.clear();
+        } else {
+            text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+        }
+    }
+    return f;
+}
+
 // North or east edge label: the corner plus the span, packed to whole seconds.
 std::string edgeLabel(const std::string& cornerText, double spanSeconds, std::string_view pattern) {
     return core::packedForDisplay(core::DR(core::val(cornerText)) + spanSeconds / 3600.0, pattern);
@@ -100,7 +115,8 @@ Outcome Session::clearData() const {
     return out;
 }
 
-Outcome Session::registerPoint(const FieldTexts& f, Asker& asker) {
+Outcome Session::registerPoint(const FieldTexts& typed, Asker& asker) {
+    const FieldTexts f = withoutEndBlanks(typed);
     for (const Field field : {Field::Name, Field::Latitude, Field::Longitude, Field::Elevation}) {
         if (f[field].empty()) return say(msg::kMissingInput, Field::Name);
     }
@@ -301,7 +317,8 @@ Outcome Session::openSettings(Asker& asker) {
     return out;
 }
 
-Outcome Session::saveSettings(const FieldTexts& f, Asker& asker) {
+Outcome Session::saveSettings(const FieldTexts& typed, Asker& asker) {
+    const FieldTexts f = withoutEndBlanks(typed);
     const auto path = chooseFile(Dialog::Settings, true, asker);
     if (!path) return say(msg::kCannotCreateSettings);
     for (const Field field : {Field::SheetName, Field::South, Field::West, Field::LeftSide,

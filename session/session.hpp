@@ -78,6 +78,7 @@ class Session {
 
     Outcome compute(const FieldTexts& fields) const;
     Outcome clearData() const;
+    // Register and save settings take every field without the half-width blanks at its ends.
     Outcome registerPoint(const FieldTexts& fields, Asker& asker);
     Outcome showMap(const FieldTexts& fields);
     Outcome identify(MouseButton button, double xTwips, double yTwips) const;

@@ -1,10 +1,9 @@
 #include "ui/form1.hpp"
 
 #include <QAction>
-#include <QApplication>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -22,6 +22,7 @@
 
 #include "core/numtext.hpp"
 #include "ui/canvas.hpp"
+#include "ui/captionframe.hpp"
 #include "ui/icon.hpp"
 
 namespace ridgemap::ui {
@@ -47,14 +48,56 @@ QFont gothic(double points, bool bold = false) {
     return f;
 }
 
-// The edge labels of the layout are narrow; a font wider than the one they were drawn for gets
-// smaller until the widest text each one shows fits whole.
-void fitWidest(QLabel* l, const QString& widest) {
+// The narrow labels of the layout: a font wider than the one they were drawn for gets smaller
+// until the widest text the label shows fits whole. The size it fits at, in points.
+double fittedPoints(const QLabel* l, const QString& widest) {
     QFont f = l->font();
     while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(widest) > l->width()) {
         f.setPointSizeF(f.pointSizeF() - 0.25);
     }
-    l->setFont(f);
+    return f.pointSizeF();
+}
+
+void setPoints(QWidget* w, double points) {
+    QFont f = w->font();
+    f.setPointSizeF(points);
+    w->setFont(f);
+}
+
+// Qt makes a group of exclusive option buttons one Tab stop: the button that takes the focus
+// takes the Tab stop from the others. Tab here visits both scale buttons, as the window this
+// program comes from does; the arrow keys still move between them.
+class OptionButton final : public QRadioButton {
+  public:
+    using QRadioButton::QRadioButton;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QRadioButton::focusInEvent(event);
+        for (auto* b : parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+            b->setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+};
+
+// What an input method left on for Japanese commits in a number: full-width digits, point and
+// signs, and the ideographic space, folded to the forms the numeric test knows.
+QString foldFullWidthNumber(QString text) {
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'\uFF10' && u <= u'\uFF19') {
+            c = QChar(static_cast<char16_t>(u'0' + (u - u'\uFF10')));
+        } else if (u == u'\uFF0E') {
+            c = u'.';
+        } else if (u == u'\uFF0D') {
+            c = u'-';
+        } else if (u == u'\uFF0B') {
+            c = u'+';
+        } else if (u == u'\u3000') {
+            c = u' ';
+        }
+    }
+    return text;
 }
 
 // The window's controls: kind, name, caption, the frame they stand in (none: the client area),
@@ -226,32 +269,21 @@ void Form1::buildControls() {
                 w = line;
                 break;
             }
-            case Kind::Frame: {
-                auto* box = new QGroupBox(caption, parent);
-                QPalette p = box->palette();
-                p.setColor(QPalette::WindowText, kFrameCaption);
-                p.setColor(QPalette::Text, kFrameCaption);
-                box->setPalette(p);
-                w = box;
+            case Kind::Frame:
+                w = new CaptionFrame(caption, kFrameCaption, parent);
                 break;
-            }
             case Kind::Option: {
-                auto* option = new QRadioButton(caption, parent);
-                option->setPalette(QApplication::palette());
+                auto* option = new OptionButton(caption, parent);
                 (c.name == std::string_view("Option1") ? option1_ : option2_) = option;
                 w = option;
                 break;
             }
-            case Kind::Label: {
-                auto* l = new QLabel(caption, parent);
-                l->setPalette(QApplication::palette());
-                w = l;
+            case Kind::Label:
+                w = new QLabel(caption, parent);
                 break;
-            }
             case Kind::Field: {
                 auto* e = new QLineEdit(parent);
                 e->setMaxLength(std::numeric_limits<int>::max());  // no length limit of its own
-                e->setPalette(QApplication::palette());
                 w = e;
                 break;
             }
@@ -270,6 +302,7 @@ void Form1::buildControls() {
                 auto* b = new QPushButton(caption, parent);
                 b->setAutoDefault(false);
                 b->setDefault(false);
+                b->installEventFilter(this);  // Enter presses the button that has the focus
                 w = b;
                 break;
             }
@@ -282,9 +315,19 @@ void Form1::buildControls() {
             p.setColor(QPalette::WindowText, kTitleGreen);
             w->setPalette(p);
         }
-        if (c.widest) fitWidest(static_cast<QLabel*>(w), QString::fromUtf8(c.widest));
+        if (c.widest) {
+            setPoints(w, fittedPoints(static_cast<QLabel*>(w), QString::fromUtf8(c.widest)));
+        }
         made.insert(name, w);
     }
+    // The four edges of the sheet are labelled alike: all at the size the tightest one fits.
+    const QString edgeLabels[] = {QStringLiteral("Label15"), QStringLiteral("Label16"),
+                                  QStringLiteral("Label17"), QStringLiteral("Label18")};
+    double edgePoints = made.value(edgeLabels[0])->font().pointSizeF();
+    for (const QString& name : edgeLabels) {
+        edgePoints = std::min(edgePoints, made.value(name)->font().pointSizeF());
+    }
+    for (const QString& name : edgeLabels) setPoints(made.value(name), edgePoints);
     for (std::size_t i = 0; i < session::kFieldCount; ++i) {
         const auto name = session::controlName(static_cast<Field>(i));
         fields_[i] = static_cast<QLineEdit*>(
@@ -355,6 +398,8 @@ void Form1::wireFields() {
     }
     for (const Field f : kNumericFields) {
         QLineEdit* e = field(f);
+        // Tells the input method these fields take Latin digits, so it starts in direct input.
+        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferLatin);
         connect(e, &QLineEdit::textChanged, this, [this, e] { filter(e); });
     }
 }
@@ -383,6 +428,13 @@ void Form1::showEvent(QShowEvent* event) {
 // A field that must hold a number is emptied as soon as it holds anything else; of each pair of
 // distances only one box may hold a number, so a number typed into the second box is dropped.
 void Form1::filter(QLineEdit* e) {
+    // What the user meant stays: "３５．４５" from the input method is 35.45.
+    if (const QString folded = foldFullWidthNumber(e->text()); folded != e->text()) {
+        const int cursor = e->cursorPosition();
+        e->setText(folded);  // filtered again, as it stands now
+        e->setCursorPosition(cursor);
+        return;
+    }
     if (!core::isNumeric(e->text().toStdString())) {
         e->clear();
         return;
@@ -401,8 +453,15 @@ QLineEdit* Form1::nextInChain(QObject* f) const {
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter presses the button that has the focus, as the platform's dialogs do; no
+            // button is the default one, so Enter in a field only walks the chain.
+            if (auto* button = qobject_cast<QPushButton*>(watched)) {
+                if (!press->isAutoRepeat()) button->click();
+                return true;
+            }
             if (QLineEdit* next = nextInChain(watched)) next->setFocus(Qt::OtherFocusReason);
         }
     }

@@ -1,10 +1,13 @@
 #include "ui/prompts.hpp"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace ridgemap::ui {
 
@@ -42,17 +45,52 @@ QString qtFilter(const QString& filter) {
     return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
+namespace {
+
+// Qt's file dialog writes its history, last folder and view to the user's QtProject.conf, shared
+// by every Qt program, when it closes, and reads them back when it opens. This program keeps
+// nothing between runs: its dialogs keep theirs in a folder of this run, removed at its end.
+// Nothing else of the program uses Qt's settings.
+void keepDialogStateToThisRun() {
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ridgemap-XXXXXX"));
+    static const bool redirected = [] {
+        // Without a folder of its own, under one that cannot be: nothing is written at all.
+        const QString path = folder.isValid() ? folder.path() : QStringLiteral("/dev/null");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+        return true;
+    }();
+    static_cast<void>(redirected);
+}
+
+// The extension a name typed without one gets, as in a common dialog with a default extension.
+QString defaultSuffix(session::Dialog dialog) {
+    switch (dialog) {
+        case session::Dialog::Settings:
+            return QStringLiteral("CFG");
+        case session::Dialog::Data:
+            return QStringLiteral("MND");
+        case session::Dialog::Image:
+            return QStringLiteral("BMP");
+    }
+    return {};
+}
+
+}  // namespace
+
 std::optional<QString> QtPrompts::fileDialog(const FileDialogRequest& request, bool save) {
+    keepDialogStateToThisRun();
     QFileDialog dialog(parent_);
     dialog.setObjectName(request.name);
-    // No title, no default extension, no overwrite question of its own (the commands ask), no
-    // insistence that the chosen file exists.
-    dialog.setWindowTitle(QString());
+    // Titled and with a default extension as the platform's common dialogs are; no overwrite
+    // question of its own (the commands ask), no insistence that the chosen file exists.
+    dialog.setWindowTitle(QString::fromStdString(save ? session::msg::kTitleSaveDialog
+                                                      : session::msg::kTitleOpenDialog));
     dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog |
                       QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFilter(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
@@ -76,7 +114,8 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
         QStringLiteral("BMP形式（*.BMP）|*.BMP"),
     };
     const auto n = static_cast<int>(dialog);
-    return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered};
+    return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered,
+            defaultSuffix(dialog)};
 }
 
 session::Answer showMessage(Prompts& prompts, const session::Message& m) {

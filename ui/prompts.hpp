@@ -20,6 +20,7 @@ struct FileDialogRequest {
     QString name;      // "CommonDialog1", "CommonDialog2" or "CommonDialog3"
     QString filter;    // "description|pattern;pattern"
     QString fileName;  // the name it remembers from its last use
+    QString defaultSuffix;  // given to a name typed without one: "MND", "CFG", "BMP"
 };
 
 class Prompts {
@@ -33,7 +34,8 @@ class Prompts {
     virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;
 };
 
-// The real prompts: QMessageBox and Qt's own file dialog (translated like the rest of Qt).
+// The real prompts: QMessageBox and Qt's own file dialog (translated like the rest of Qt),
+// titled "開く" and "名前を付けて保存". Nothing of the dialogs is kept between runs.
 class QtPrompts final : public Prompts {
   public:
     explicit QtPrompts(QWidget* parent) : parent_(parent) {}

@@ -2,6 +2,7 @@
 // append and the creation of a new file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -334,6 +335,26 @@ TEST(CreateDataFile, KeepsThePermissionsOfTheFileItReplaces) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Root may write any file, so root may replace one marked read-only, as any write of root's
+// would; what root replaces stays read-only and stays its owner's. (Users who may not write a
+// file are refused: tests/session runs that as an unprivileged user.)
+TEST(CreateDataFile, RootKeepsTheModeAndOwnerOfWhatItReplaces) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    TempDir dir;
+    const std::string path = dir.path("kita.dat");
+    writeBytes(path, "old\r\n");
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_TRUE(createDataFile(path));
+    EXPECT_EQ(readBytes(path), "-1\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"kita.dat"});
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 // session's state.
 #include "session/session.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -241,6 +247,171 @@ TEST_F(SessionTest, SettingsComeBackAsTheSheetFields) {
     EXPECT_EQ(session.rememberedName(Dialog::Settings), path("s.CFG"));
     ASSERT_EQ(asker.dialogs.size(), 2u);
     EXPECT_EQ(asker.dialogs[1], (std::pair<Dialog, std::string>{Dialog::Settings, path("s.CFG")}));
+}
+
+// Blanks at the ends of a field are dropped before the checks and the file; blanks inside are
+// still refused, and a field of blanks alone is missing.
+TEST_F(SessionTest, BlanksAtTheEndsOfAFieldAreDropped) {
+    open(path("KITA.MND"));
+    const std::string clean = *data::encodeCp932("剣ヶ峰") + std::string(12, ' ') +
+                              "35.4730 136.4115 1234    A1" + std::string(16, ' ') + "\r\n";
+    const struct {
+        Field field;
+        const char* text;
+        const char* message;  // nullptr: registered as the clean record
+    } cases[] = {
+        {Field::Latitude, "35.4730 ", nullptr},
+        {Field::Latitude, "  35.4730", nullptr},
+        {Field::Name, "剣ヶ峰 ", nullptr},
+        {Field::Name, " 剣ヶ峰  ", nullptr},
+        {Field::Elevation, "1234 ", nullptr},
+        {Field::Index, " A1 ", nullptr},
+        {Field::Name, "剣ヶ 峰 ", "山名に半角スペースは使えません"},
+        {Field::Latitude, " 35.47 3 ", "緯度に半角スペースは使えません"},
+        {Field::Name, "   ", "未入力の項目があります"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove(path("KITA.MND"));
+        point();
+        f[Field::Index] = "A1";
+        f[c.field] = c.text;
+        const Outcome out = session.registerPoint(f, asker);
+        if (c.message) {
+            ASSERT_TRUE(out.message);
+            EXPECT_EQ(out.message->text, c.message);
+            EXPECT_FALSE(std::filesystem::exists(path("KITA.MND")));
+        } else {
+            EXPECT_FALSE(out.message);
+            EXPECT_EQ(bytesOf(path("KITA.MND")), clean);
+        }
+    }
+    // The point stored in the table is the clean one too.
+    EXPECT_EQ(session.table().entry(*session.count()).name, "剣ヶ峰");
+
+    f[Field::SheetName] = "白山 ";
+    f[Field::South] = " 35.4500";
+    f[Field::LeftSide] = "370 ";
+    asker.paths.push_back(path("s.CFG"));
+    EXPECT_FALSE(session.saveSettings(f, asker).message);
+    EXPECT_EQ(bytesOf(path("s.CFG")),
+              " 2.5 \r\n" + *data::encodeCp932("白山") +
+                  "\r\n35.4500\r\n136.3730\r\n370\r\n370\r\n452\r\n452\r\n");
+    f[Field::SheetName] = "  ";
+    asker.paths.push_back(path("t.CFG"));
+    EXPECT_EQ(session.saveSettings(f, asker).message, msg::kMissingInput);
+}
+
+// The user the refusals are tried as when the tests run as root: for root the kernel lets every
+// write through, so only a child process that has dropped to another user sees them.
+constexpr uid_t kNobody = 65534;
+
+// Runs body in a child process, as the user nobody when we are root (as ourselves otherwise),
+// and returns what it wrote; the test's own process stays who it was.
+std::string inUnprivilegedChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "<no pipe>";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+             ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+            ::_exit(2);
+        }
+        const std::string out = body();
+        const bool written =
+            ::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return out;
+}
+
+// Saving settings and making a data file onto a file the user may not write: the command's own
+// message, Permission behind it, and the file as it was. A file the user may write is still
+// replaced whole.
+TEST_F(SessionTest, SavesRefuseFilesTheUserMayNotWrite) {
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? kNobody : ::geteuid();
+    const gid_t group = root ? kNobody : ::getegid();
+    // The folder is the user's: a rename in it would succeed.
+    ASSERT_EQ(::chown(dir.c_str(), user, group), 0);
+    const struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool refused;
+    } all[] = {
+        {"ro.CFG", user, 0444, true},    {"theirs.CFG", 0, 0644, true},
+        {"mine.CFG", user, 0644, false}, {"ro.MND", user, 0444, true},
+        {"theirs.MND", 0, 0644, true},   {"mine.MND", user, 0644, false},
+    };
+    std::vector<Case> cases;
+    for (const Case& c : all) {
+        if (c.owner == 0 && !root) continue;  // another user's file needs root to make
+        cases.push_back(c);
+        write(path(c.name), "old\r\n");
+        ASSERT_EQ(::chown(path(c.name).c_str(), c.owner, c.owner == 0 ? 0 : group), 0);
+        ASSERT_EQ(::chmod(path(c.name).c_str(), c.mode), 0);
+    }
+
+    // One line per case: the message, the error kind and errno, the current data file.
+    const std::string report = inUnprivilegedChild([&] {
+        std::ostringstream out;
+        for (const Case& c : cases) {
+            asker.paths.push_back(path(c.name));  // the overwrite question is answered Yes
+            const bool data = std::string(c.name).ends_with(".MND");
+            const Outcome o = data ? session.newDataFile(asker) : session.saveSettings(f, asker);
+            out << c.name << ": " << (o.message ? o.message->text : "-") << " / "
+                << (o.error ? static_cast<int>(o.error->kind) : -1) << " "
+                << (o.error ? o.error->errnum : 0) << " / " << session.currentDataFile() << "\n";
+        }
+        return out.str();
+    });
+
+    std::ostringstream expected;
+    for (const Case& c : cases) {
+        const bool data = std::string(c.name).ends_with(".MND");
+        expected << c.name << ": ";
+        if (c.refused) {
+            expected << (data ? msg::kCannotCreateData : msg::kCannotCreateSettings).text << " / "
+                     << static_cast<int>(data::ErrorKind::Permission) << " " << EACCES;
+        } else {
+            expected << "- / -1 0";
+        }
+        // Only a data file that was made becomes the current one.
+        expected << " / " << (data && !c.refused ? path(c.name) : "") << "\n";
+    }
+    EXPECT_EQ(report, expected.str());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = bytesOf(path(c.name));
+        if (c.refused) {
+            EXPECT_EQ(bytes, "old\r\n");
+        } else {
+            const bool data = std::string(c.name).ends_with(".MND");
+            EXPECT_EQ(bytes.substr(0, 7), data ? "MeshSiz" : " 2.5 \r\n");
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(path(c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+    }
+    // No temporary file is left behind by a refusal.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, cases.size());
 }
 
 }  // namespace

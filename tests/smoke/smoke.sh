@@ -46,6 +46,43 @@ import -window "$wid" "$shot"
 [[ -s "$shot" ]] || { echo "smoke: no screenshot written"; exit 1; }
 echo "smoke: screenshot $shot"
 
+# A frame's caption is set into its top line and is the only blue in the frame: the line runs
+# through the middle of the blue caption, nothing below the caption is blue (labels, option
+# buttons), and the caption is there at all. Frames by name and place in twips on the client
+# area, which starts below the menu bar.
+menu=$((height - 483))
+check_frame() {
+    local name=$1 left=$(($2 / 15)) top=$(($3 / 15 + menu)) w=$(($4 / 15)) h=$(($5 / 15))
+    local verdict
+    verdict=$(convert "$shot" -crop "${w}x${h}+${left}+${top}" +repage -depth 8 txt:- | awk -v w="$w" -v h="$h" '
+        NR > 1 {
+            split($1, xy, /[,:]/); x = xy[1] + 0; y = xy[2] + 0
+            rgb = $2; gsub(/[()]/, "", rgb); split(rgb, c, ",")
+            r = c[1] + 0; g = c[2] + 0; b = c[3] + 0
+            px[x, y] = r "," g "," b
+            m = r > g ? r : g
+            if (b - m >= 80) { blue[y]++; if (y < top || top == "") top = y; if (y > bottom) bottom = y }
+        }
+        END {
+            background = px[3, h - 5]
+            line = -1
+            for (y = 0; y < h && line < 0; y++) if (px[w - 10, y] != background) line = y
+            below = 0
+            for (y = bottom + 2; y < h; y++) below += blue[y]
+            total = 0
+            for (y in blue) total += blue[y]
+            if (total < 20) { print "no blue caption"; exit }
+            if (!(top < line && line < bottom)) { print "caption rows " top "-" bottom ", top line at " line; exit }
+            if (below > 0) { print below " blue pixels below the caption"; exit }
+            print "ok"
+        }')
+    if [[ "$verdict" != ok ]]; then echo "smoke: $name: $verdict"; exit 1; fi
+}
+check_frame Frame1 180 225 1725 1875
+check_frame Frame4 2025 240 2205 3345
+check_frame Frame5 4785 5100 6585 795
+echo "smoke: frame captions stand in their top lines, and only they are blue"
+
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""

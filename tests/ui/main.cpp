@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstdlib>
 
 #include "window_fixture.hpp"
@@ -26,6 +27,12 @@ void writeBytes(const QString& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A settings folder of the tests' own: nothing a test does reaches the user's, and a test
+    // sees there what Qt would keep between runs.
+    const QTemporaryDir config;
+    if (config.isValid()) {
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

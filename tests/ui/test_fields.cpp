@@ -50,6 +50,110 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{"Text1(10)", "A-1", "A-1"}, TypingCase{"Text1(12)", "x y", "x y"},
                       TypingCase{"Text1(17)", "abc", "abc"}));
 
+// With the input method on, numbers come full-width: what the user meant stays, committed at
+// once or a character at a time; what is still no number is emptied as before.
+TEST_F(WindowTest, FullWidthNumbersFromTheInputMethodStay) {
+    const struct {
+        const char* field;
+        const char* committed;
+        const char* left;
+    } commits[] = {
+        {"Text3", "３５．４５", "35.45"},
+        {"Text4", "１３６．３７３０", "136.3730"},
+        {"Text1(9)", "－１２", "-12"},
+        {"Text1(2)", "＋３７０．", "+370."},
+        {"Text1(13)", "１２　", "12 "},  // the ideographic space, as a blank
+        {"Text1(7)", "３５．４５あ", ""},
+        {"Text1(8)", "１３６。３７", ""},       // the ideographic full stop is no point
+        {"Text2", "３５．４５", "３５．４５"},  // free text as typed
+        {"Text1(6)", "１２３", "１２３"},
+    };
+    for (const auto& c : commits) {
+        QLineEdit* e = field(c.field);
+        e->clear();
+        e->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(c.committed));
+        QApplication::sendEvent(e, &commit);
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.left)) << c.field << " " << c.committed;
+    }
+    // A character at a time, after ASCII already there, with the caret where it was.
+    field("Text3")->clear();
+    typeInto("Text3", "３５．");
+    typeInto("Text3", "45");
+    EXPECT_EQ(field("Text3")->text(), "35.45");
+    EXPECT_EQ(field("Text3")->cursorPosition(), 5);
+    // The pair rule holds for folded digits too.
+    text1(14)->setText("120");
+    typeInto("Text1(13)", "５");
+    EXPECT_EQ(text1(13)->text(), "");
+}
+
+// The input method is told which fields take Latin digits, so it starts in direct input there.
+TEST_F(WindowTest, NumericFieldsAskTheInputMethodForLatinDigits) {
+    const Qt::InputMethodHints digits = Qt::ImhFormattedNumbersOnly | Qt::ImhPreferLatin;
+    for (const char* name : {"Text3", "Text4"}) {
+        EXPECT_EQ(field(name)->inputMethodHints(), digits) << name;
+    }
+    for (int i : {2, 3, 4, 5, 7, 8, 9, 13, 14, 15, 16}) {
+        QLineEdit* e = text1(i);
+        EXPECT_EQ(e->inputMethodHints(), digits) << i;
+        EXPECT_EQ(e->inputMethodQuery(Qt::ImHints).toInt(), static_cast<int>(digits)) << i;
+    }
+    for (const char* name : {"Text2", "Text1(6)", "Text1(10)", "Text1(11)", "Text1(12)",
+                             "Text1(17)", "Text1(18)", "Text1(19)", "Text1(20)"}) {
+        EXPECT_EQ(field(name)->inputMethodHints(), Qt::ImhNone) << name;
+    }
+}
+
+// Enter presses the button that has the focus; Enter in a field only walks its chain, and no
+// button is the default one.
+TEST_F(WindowTest, EnterPressesTheFocusedButton) {
+    const ShownMessage missing{"未入力の項目があります", 48, "エラーメッセージ"};
+    const struct {
+        const char* button;
+        ShownMessage message;
+    } cases[] = {
+        {"Command2", missing},  // compute with nothing typed
+        {"Command3", missing},  // register
+        {"Command4", {"データファイルが開かれていません", 48, "エラーメッセージ"}},
+    };
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                         std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        for (const auto& c : cases) {
+            prompts->messages.clear();
+            child(c.button)->setFocus();
+            QTest::keyClick(focused(), key, modifiers);
+            ASSERT_EQ(prompts->messages.size(), 1u) << c.button;
+            EXPECT_EQ(prompts->messages[0], c.message) << c.button;
+        }
+        text1(6)->setText("剣ヶ峰");
+        child("Command1")->setFocus();
+        QTest::keyClick(focused(), key, modifiers);
+        EXPECT_TRUE(text1(6)->text().isEmpty());
+        EXPECT_EQ(focusedName(), "Text1(13)");
+    }
+
+    // Everything ready for compute and register: Enter in any field presses neither.
+    QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
+    field("Text3")->setText("35.4500");
+    field("Text4")->setText("136.3730");
+    for (int i : {2, 3}) text1(i)->setText("370");
+    for (int i : {4, 5}) text1(i)->setText("452");
+    text1(13)->setText("226");
+    text1(16)->setText("185");
+    prompts->messages.clear();
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_TRUE(text1(7)->text().isEmpty());  // compute did not run
+    for (const QPushButton* b : window->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->objectName().toStdString();
+    }
+}
+
 TEST_F(WindowTest, OnlyOneDistanceOfEachPairHoldsANumber) {
     const std::pair<int, int> pairs[] = {{13, 14}, {14, 13}, {15, 16}, {16, 15}};
     for (auto [first, second] : pairs) {

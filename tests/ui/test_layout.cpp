@@ -1,14 +1,16 @@
 // The window as the user sees it: controls at their places, captions, menus, tab order, and the
 // real message boxes.
 #include <QAbstractButton>
-#include <QGroupBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
-#include "window_fixture.hpp"
 #include "ui/application.hpp"
+#include "ui/captionframe.hpp"
+#include "window_fixture.hpp"
 
 namespace ridgemap::test {
 namespace {
@@ -73,9 +75,9 @@ TEST_F(WindowTest, CaptionsAndAccessKeys) {
         {"Frame5", "データの表示"}, {"Frame6", "対象点の座標の入力"},
     };
     for (auto [name, caption] : frames) {
-        auto* box = child<QGroupBox>(name);
-        EXPECT_EQ(box->title(), QString::fromUtf8(caption));
-        EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(0, 0, 255)) << name;
+        auto* frame = child<ui::CaptionFrame>(name);
+        EXPECT_EQ(frame->title(), QString::fromUtf8(caption));
+        EXPECT_EQ(frame->captionColour(), QColor(0, 0, 255)) << name;
     }
     EXPECT_EQ(labelText(8), "山 　 名");
     EXPECT_EQ(labelText(12), "ｲﾝﾃﾞｯｸｽ");
@@ -85,6 +87,127 @@ TEST_F(WindowTest, CaptionsAndAccessKeys) {
     EXPECT_TRUE(child<QLabel>("Label28")->font().bold());
     EXPECT_DOUBLE_EQ(child<QLabel>("Label28")->font().pointSizeF(), 14.25);
     EXPECT_DOUBLE_EQ(child<QLabel>("Label23")->font().pointSizeF(), 11.25);
+}
+
+// A pixel drawn in blue, or blended from blue into the background: blue well above both other
+// channels. The highlight colour of a focus frame is not.
+bool bluish(QRgb p) {
+    return qBlue(p) - std::max(qRed(p), qGreen(p)) >= 80;
+}
+
+int bluePixels(const QImage& image, const QRect& area) {
+    int n = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) n += bluish(image.pixel(x, y));
+    }
+    return n;
+}
+
+// Blue is the frame captions' alone: every label, option button and box keeps the window's
+// colours, in its palette and in the pixels drawn, with text in the boxes.
+TEST_F(WindowTest, OnlyTheFrameCaptionsAreBlue) {
+    typeInto("Text2", "白山");
+    typeInto("Text3", "35.4500");
+    typeInto("Text4", "136.3730");
+    for (int i : {2, 6, 9, 13, 17}) type(text1(i), "1234");
+    window->canvas()->setFocus();  // no box draws a focus frame
+    QWidget* client = window->centralWidget();
+    const QImage shot = client->grab().toImage();
+    ASSERT_EQ(shot.size(), client->size());
+    const QPalette app = QApplication::palette();
+    const auto placeOf = [&](const QWidget* w) {
+        return QRect(w->mapTo(client, QPoint()), w->size());
+    };
+
+    int checked = 0;
+    for (const QLabel* l : window->findChildren<QLabel*>()) {
+        const QString name = l->objectName();
+        if (name == "Label28" || name == "Label29") continue;  // the dark-green titles
+        EXPECT_EQ(l->palette().color(QPalette::WindowText), app.color(QPalette::WindowText))
+            << name.toStdString();
+        if (name == "Picture2") continue;  // the icon has its own colours
+        EXPECT_EQ(bluePixels(shot, placeOf(l)), 0) << name.toStdString();
+        ++checked;
+    }
+    for (const QRadioButton* o : window->findChildren<QRadioButton*>()) {
+        EXPECT_EQ(o->palette().color(QPalette::WindowText), app.color(QPalette::WindowText));
+        EXPECT_EQ(o->palette().color(QPalette::ButtonText), app.color(QPalette::ButtonText));
+        EXPECT_EQ(bluePixels(shot, placeOf(o)), 0) << o->objectName().toStdString();
+        ++checked;
+    }
+    for (const QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        EXPECT_EQ(e->palette().color(QPalette::Text), app.color(QPalette::Text))
+            << e->objectName().toStdString();
+        EXPECT_EQ(bluePixels(shot, placeOf(e)), 0) << e->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 28 + 2 + 22);  // labels but the green titles and the icon, options, boxes
+    // The captions are drawn blue, and nothing else of a frame is.
+    const auto frames = window->findChildren<ui::CaptionFrame*>();
+    ASSERT_EQ(frames.size(), 6);
+    for (const ui::CaptionFrame* f : frames) {
+        SCOPED_TRACE(f->objectName().toStdString());
+        const QRect caption = f->captionRect().translated(f->mapTo(client, QPoint()));
+        EXPECT_GT(bluePixels(shot, caption), 20);
+        EXPECT_EQ(bluePixels(shot, placeOf(f)), bluePixels(shot, caption));
+        EXPECT_EQ(f->palette().color(QPalette::WindowText), app.color(QPalette::WindowText));
+    }
+}
+
+// The caption is set into the frame's top line, not above it: the line runs through the middle
+// of the caption and is cut where the caption stands.
+TEST_F(WindowTest, FrameCaptionsStandInTheTopLine) {
+    for (ui::CaptionFrame* f : window->findChildren<ui::CaptionFrame*>()) {
+        SCOPED_TRACE(f->objectName().toStdString());
+        const QImage image = f->grab().toImage();
+        const QRect caption = f->captionRect();
+        const QRgb background = image.pixel(image.width() / 2, image.height() - 5);
+        // The top line: the first row, at the right of the caption, that is not background.
+        const int x = caption.right() + (image.width() - caption.right()) / 2;
+        int line = -1;
+        for (int y = 0; y < image.height() && line < 0; ++y) {
+            if (image.pixel(x, y) != background) line = y;
+        }
+        int blueTop = image.height(), blueBottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int cx = caption.left(); cx <= caption.right(); ++cx) {
+                if (bluish(image.pixel(cx, y))) {
+                    blueTop = std::min(blueTop, y);
+                    blueBottom = std::max(blueBottom, y);
+                }
+            }
+        }
+        EXPECT_LT(blueTop, line);
+        EXPECT_GT(blueBottom, line);
+        // The left side of the frame meets the line; between it and the caption the line runs
+        // on, and under the caption's first pixels it does not.
+        EXPECT_NE(image.pixel(0, line + 2), background);
+        EXPECT_NE(image.pixel(caption.left() - 4, line), background);
+        EXPECT_EQ(image.pixel(caption.left() - 1, line), background);
+    }
+}
+
+// The four edges of the sheet are labelled in one size: the largest at which all four fit.
+TEST_F(WindowTest, EdgeLabelsShareTheLargestSizeAtWhichAllFit) {
+    const std::pair<const char*, const char*> edges[] = {{"Label15", "00.0000"},
+                                                         {"Label16", "00.0000"},
+                                                         {"Label17", "000.0000"},
+                                                         {"Label18", "000.0000"}};
+    const double points = child<QLabel>("Label15")->font().pointSizeF();
+    bool oneWouldNotFitLarger = false;
+    for (auto [name, widest] : edges) {
+        const QLabel* l = child<QLabel>(name);
+        EXPECT_DOUBLE_EQ(l->font().pointSizeF(), points) << name;
+        EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(widest), l->width()) << name;
+        QFont larger = l->font();
+        larger.setPointSizeF(points + 0.25);
+        oneWouldNotFitLarger =
+            oneWouldNotFitLarger || QFontMetrics(larger).horizontalAdvance(widest) > l->width();
+    }
+    // Smaller than the window's 9 points only as far as the tightest label needs.
+    EXPECT_LE(points, 9.0);
+    EXPECT_TRUE(points == 9.0 || oneWouldNotFitLarger) << points;
 }
 
 TEST_F(WindowTest, EdgeLabelsAndFieldsShowTheirWholeNumbers) {
@@ -150,6 +273,50 @@ TEST_F(WindowTest, TabWalksTheControlsInOrder) {
         } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible());
     }
     EXPECT_EQ(walked, order);
+}
+
+// The Tab key itself, forwards and back: both scale buttons are stops of their own. The arrow
+// keys move between the two and select the one they move to.
+TEST_F(WindowTest, TabKeyVisitsBothOptionButtons) {
+    QStringList order{"Option1", "Option2", "Picture1"};
+    for (int i = 2; i <= 16; ++i) order << QStringLiteral("Text1(%1)").arg(i);
+    order << "Command1"
+          << "Command2"
+          << "Command3";
+    for (int i = 17; i <= 20; ++i) order << QStringLiteral("Text1(%1)").arg(i);
+    order << "Text2"
+          << "Text3"
+          << "Text4"
+          << "Command4"
+          << "Picture2";
+
+    child("Option1")->setFocus(Qt::TabFocusReason);
+    QStringList walked{focusedName()};
+    for (qsizetype i = 1; i <= order.size(); ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        walked << focusedName();
+    }
+    EXPECT_EQ(walked, order + QStringList{"Option1"});  // and round again
+
+    QStringList back{focusedName()};
+    for (qsizetype i = 1; i <= order.size(); ++i) {
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        back << focusedName();
+    }
+    QStringList reversed(order.rbegin(), order.rend());
+    reversed.prepend("Option1");
+    reversed.removeLast();
+    EXPECT_EQ(back, reversed + QStringList{"Option1"});
+
+    QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "Option2");
+    QTest::keyClick(focused(), Qt::Key_Space);
+    EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
+    QTest::keyClick(focused(), Qt::Key_Up);  // a selection moves with the arrows
+    EXPECT_EQ(focusedName(), "Option1");
+    EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "Option2");  // the selected button takes no stop from the other
 }
 
 TEST_F(WindowTest, ExitEndsTheWindow) {

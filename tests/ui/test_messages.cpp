@@ -180,6 +180,10 @@ TEST_F(Messages, DialogsShowTheirFiltersAndRememberTheLastName) {
     menu("MNUGS");
     EXPECT_EQ(prompts->dialogs[2].request.filter, "条件設定ファイル（*.CFG）|*.CFG");
     EXPECT_EQ(prompts->dialogs[3].request.filter, "BMP形式（*.BMP）|*.BMP");
+    // The extension a name typed without one gets.
+    EXPECT_EQ(prompts->dialogs[0].request.defaultSuffix, "MND");
+    EXPECT_EQ(prompts->dialogs[2].request.defaultSuffix, "CFG");
+    EXPECT_EQ(prompts->dialogs[3].request.defaultSuffix, "BMP");
 }
 
 TEST_F(Messages, NewDataFileOfEachKind) {
@@ -262,6 +266,25 @@ TEST_F(Messages, RegisterRefusesARecordThatWouldNotReadBack) {
     }
     EXPECT_EQ(readBytes(f), "MeshSize=-1\r\n");
     EXPECT_EQ(labelText(30), "");
+}
+
+// Blanks typed at the ends of a field are dropped before the checks and the file.
+TEST_F(Messages, BlanksAtTheEndsOfAFieldAreNotRefused) {
+    sheet();
+    const QString f = dataFile();
+    type(text1(6), "剣ヶ峰 ");
+    type(text1(7), "35.4730 ");  // still a number to the field's filter
+    type(text1(8), " 136.4115");
+    type(text1(9), "1234  ");
+    click("Command3");
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, "データを登録しますか？");
+    EXPECT_EQ(readBytes(f), "MeshSize=-1\r\n\x8c\x95\x83\x96\x95\xf4" + std::string(12, ' ') +
+                                "35.4730 136.4115 1234" + std::string(22, ' ') + "\r\n");
+    prompts->messages.clear();
+    text1(6)->setText("剣ヶ 峰 ");  // a blank inside stays refused
+    click("Command3");
+    EXPECT_EQ(last(), (ShownMessage{"山名に半角スペースは使えません", 48, kError}));
 }
 
 TEST_F(Messages, JisFormsTypedAreWrittenAsTheFileGivesThemBack) {

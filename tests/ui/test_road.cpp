@@ -85,5 +85,127 @@ TEST_F(WindowTest, RoadOfOnePoint) {
     EXPECT_EQ(prompts->messages.size(), 1u);
 }
 
+// The 1:50,000 scale end to end: Option2 selected, or neither (the window as it opens), both
+// mean 1:50,000: the spans of 10 and 15 minutes in compute, the edge labels and the places.
+class FiftyThousand : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FiftyThousand, RoadOfOnePoint) {
+    if (GetParam()) QTest::mouseClick(child<QRadioButton>("Option2"), Qt::LeftButton);
+    EXPECT_FALSE(child<QRadioButton>("Option1")->isChecked());
+    typeInto("Text2", "白山");
+    typeInto("Text3", "35.4000");
+    typeInto("Text4", "136.3000");
+    const char* sides[] = {"369.8", "369.9", "451.8", "452.7"};
+    for (int i = 0; i < 4; ++i) type(text1(2 + i), sides[i]);
+    type(text1(13), "300.0");
+    type(text1(16), "100.0");
+    click("Command2");
+    EXPECT_EQ(text1(7)->text(), "35.4242");
+    EXPECT_EQ(text1(8)->text(), "136.3957");
+
+    const QString file = path("GOJU.MND");
+    prompts->paths.push_back(file);
+    menu("MNUDS");
+    type(text1(6), "剣ヶ峰");
+    type(text1(9), "1234");
+    click("Command3");
+    ASSERT_EQ(prompts->messages.size(), 1u);  // the question alone
+    // 35°42'42" and 136°39'57" on a sheet of 600" by 900": 400 twips to the minute.
+    const double x = 6000.0 / 900 * (491997 - 491400);
+    const double y = 4000.0 / 600 * (129000 - 128562);
+    EXPECT_EQ(pixel(*window, x + 30, y), kBlue);
+    EXPECT_EQ(pixel(*window, x, y), kWhite);
+    EXPECT_EQ(labelText(30), "1");
+
+    click("Command4");
+    EXPECT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(labelText(23), "白山  5万");
+    EXPECT_EQ(labelText(15), "35.4000");
+    EXPECT_EQ(labelText(16), "35.5000");
+    EXPECT_EQ(labelText(17), "136.3000");
+    EXPECT_EQ(labelText(18), "136.4500");
+    EXPECT_EQ(labelText(30), "3");
+    for (int gx : {800, 1600, 5600}) EXPECT_EQ(pixel(*window, gx, 100), kGrey) << gx;  // 2 minutes
+    EXPECT_EQ(pixel(*window, x + 30, y), kRed);
+    EXPECT_EQ(window->table().entry(2).plotX, x);
+    EXPECT_EQ(window->table().entry(2).plotY, y);
+
+    rightClick(x, y);
+    EXPECT_EQ(text1(17)->text(), "剣ヶ峰 ");
+    EXPECT_EQ(text1(18)->text(), "35.4242");
+    // The same point on a 1:25,000 sheet of the same corner lies off it.
+    QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
+    click("Command4");
+    EXPECT_EQ(labelText(23), "白山  2.5万");
+    EXPECT_EQ(labelText(16), "35.4500");
+    EXPECT_EQ(pixel(*window, x, y + 30), kWhite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FiftyThousand, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Option2" : "Neither"; });
+
+class Road : public WindowTest {
+  protected:
+    // A sheet of 1:25,000 with the given west edge, and a data file of the given lines.
+    void sheet(const QString& west, const std::string& lines = "MeshSize=-1\r\n") {
+        QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
+        field("Text2")->setText("白山");
+        field("Text3")->setText("35.4500");
+        field("Text4")->setText(west);
+        writeBytes(path("KITA.MND"), lines);
+        prompts->paths.push_back(path("KITA.MND"));
+        menu("MNUDO");
+    }
+};
+
+// The grid's verticals follow the seventh character of the west edge as typed: a 3 there (30
+// seconds past a minute) starts them 400 twips in.
+TEST_F(Road, GridFollowsTheSeventhCharacterOfTheWestEdge) {
+    const struct {
+        const char* west;
+        int first;
+    } cases[] = {{"136.373", 400}, {"136.37", 800}, {"136.3730", 400}, {"136.4500", 800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.west);
+        sheet(c.west);
+        click("Command4");
+        ASSERT_TRUE(prompts->messages.empty());
+        const int other = c.first == 400 ? 800 : 400;
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(pixel(*window, c.first + 800 * i, 100), kGrey) << i;
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(pixel(*window, other + 800 * i, 100), kWhite) << i;
+    }
+}
+
+TEST_F(Road, OpeningADataFileMovesTheFocusToTheFirstDistance) {
+    field("Text2")->setFocus();
+    prompts->paths.push_back(path("none.mnd"));  // need not exist
+    menu("MNUDO");
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_EQ(focusedName(), "Text1(13)");
+}
+
+// A register after show map stores the point as the entry after the count, and the file holds
+// it as the line after the last.
+TEST_F(Road, RegisterAfterShowMapStoresTheEntryAfterTheCount) {
+    const std::string records = "A 35.4730 136.4115 1 \r\nB 35.4600 136.3900 2 \r\n";
+    sheet("136.3730", "MeshSize=-1\r\n" + records);
+    click("Command4");
+    ASSERT_EQ(labelText(30), "4");
+    text1(6)->setText("剣ヶ峰");
+    text1(7)->setText("35.4800");
+    text1(8)->setText("136.4000");
+    text1(9)->setText("1234");
+    click("Command3");
+    EXPECT_EQ(labelText(30), "5");
+    EXPECT_EQ(window->table().entry(5).name, "剣ヶ峰");
+    EXPECT_DOUBLE_EQ(window->table().entry(5).latitude, 35.48);
+    EXPECT_EQ(window->table().entry(4).name, "");  // the file's last line end leaves it empty
+    EXPECT_EQ(window->table().entry(2).name, "A ");
+    click("Command4");
+    EXPECT_EQ(labelText(30), "5");  // four lines read back
+    rightClick(2000, 1600);         // 35°48' and 136°40' on the sheet from 35°45', 136°37'30"
+    EXPECT_EQ(text1(17)->text(), "剣ヶ峰 ");
+}
+
 }  // namespace
 }  // namespace ridgemap::test
