@@ -92,6 +92,12 @@ std::string frameProportionOff(double clicked, double expected) {
     return text;
 }
 
+std::string scanLocated(std::string_view latitude, std::string_view longitude,
+                        std::string_view fromLeft, std::string_view fromBottom) {
+    return "緯度 " + std::string(latitude) + "　経度 " + std::string(longitude) + "（左辺から " +
+           std::string(fromLeft) + "、下辺から " + std::string(fromBottom) + "）";
+}
+
 Message scanMissing(std::string_view path) {
     return {"スキャン画像が見つかりません：" + std::string(path) + "\nファイルを選び直しますか？",
             MessageCode::YesNo, kTitleScan};

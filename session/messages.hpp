@@ -102,6 +102,9 @@ inline const std::string kFrameMirrored =
 inline const std::string kScanNoFrame =
     "地点をクリックする前に図郭の四隅を指定してください（四隅を指定：C キー）";
 inline const std::string kScanOutsideFrame = "図郭の外です。図郭の中の地点をクリックしてください";
+// What a click measured: "緯度 35.4730　経度 136.4115（左辺から 226.00、下辺から 185.00）"
+[[nodiscard]] std::string scanLocated(std::string_view latitude, std::string_view longitude,
+                                      std::string_view fromLeft, std::string_view fromBottom);
 // Asked when the scan a settings file names is not where it was:
 // "スキャン画像が見つかりません：/home/yama/hakusan.png\nファイルを選び直しますか？"
 [[nodiscard]] Message scanMissing(std::string_view path);

@@ -21,7 +21,7 @@
 
 namespace ridgemap::session {
 
-// The three file dialogs of the window.
+// The file dialogs of the window.
 enum class Dialog : std::uint8_t {
     Settings = 1,  // CommonDialog1: settings files
     Data = 2,      // CommonDialog2: data files; the name it remembers is the current data file

@@ -74,6 +74,8 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
         QStringLiteral("条件設定ファイル（*.CFG）|*.CFG"),
         QStringLiteral("みねあるき形式（*.MND,*.DAT）|*.MND;*.DAT"),
         QStringLiteral("BMP形式（*.BMP）|*.BMP"),
+        QStringLiteral("画像ファイル（*.PNG,*.JPG,*.TIF,*.BMP）|"
+                       "*.PNG;*.JPG;*.JPEG;*.TIF;*.TIFF;*.BMP"),
     };
     const auto n = static_cast<int>(dialog);
     return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered};
