@@ -57,6 +57,8 @@ class ScanView : public QAbstractScrollArea {
     // Markers for the data file's points, and the one just computed.
     void setPoints(std::vector<QPointF> scanPoints);
     void setHighlight(std::optional<QPointF> scanPoint);
+    [[nodiscard]] const std::vector<QPointF>& points() const { return points_; }
+    [[nodiscard]] const std::optional<QPointF>& highlight() const { return highlight_; }
 
     // The cross-hair, which the mouse and the arrow keys move.
     [[nodiscard]] QPointF crosshair() const { return crosshair_; }

@@ -515,7 +515,8 @@ TEST_F(ScanWindowTest, ClickedFramesAreChecked) {
     } bad[] = {
         {{tl, tr, br, bl}, "図郭の辺が交差しています。四隅を指定し直してください"},
         {{tr, tl, br, bl}, "図郭の四隅の順が違います（左上、右上、左下、右下の順です）"},
-        {{tl, tl, bl, br}, "図郭の四隅が近すぎるか一直線に並んでいます。四隅を指定し直してください"},
+        {{tl, tl, bl, br},
+         "図郭の四隅が近すぎるか一直線に並んでいます。四隅を指定し直してください"},
     };
     for (const auto& b : bad) {
         clickCorners(b.corners);
