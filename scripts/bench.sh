@@ -85,7 +85,7 @@ echo
 echo "== summary"
 for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest \
             DatumToWgs84 DatumToTokyo DatumFirstCall FrameSides FrameSidesFirstCall StartUp \
-            ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4; do
+            ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4 ScanMarkers; do
     awk -v n="$name" '$1 == n { t = $2; small = t < 1e-3
         printf "%-20s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
                ($5 == "error" ? "   ERROR" : "") }' <<<"$figures"
