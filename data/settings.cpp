@@ -155,8 +155,9 @@ core::Scale scaleOfSlot(const SettingsSlots& slots) {
 }
 
 std::optional<SheetScan> scanOfSlots(const SettingsSlots& slots) {
-    if (slots.lines < 9 || slots.slot[9].empty()) return std::nullopt;
+    if (slots.lines < 9) return std::nullopt;
     SheetScan scan{pathOfScanLine(slots.slot[9]), std::nullopt};
+    if (scan.path.empty()) return std::nullopt;
     if (slots.lines >= 10) scan.frame = frameOfLine(slots.slot[10]);
     return scan;
 }

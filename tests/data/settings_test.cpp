@@ -212,8 +212,10 @@ TEST_F(LoadSettings, AFileWithoutScanLinesHasNoScanWhateverTheSlotsHold) {
     ASSERT_EQ(load(kHakusanBytes + "/elsewhere/kita.png\r\n"), kOk);
     EXPECT_EQ(scanOfSlots(slots), (SheetScan{"/elsewhere/kita.png", std::nullopt}));
 
-    ASSERT_EQ(load(kHakusanBytes + "\r\n\r\n"), kOk);
-    EXPECT_EQ(scanOfSlots(slots), std::nullopt);
+    for (const char* nothing : {"\r\n\r\n", "file://\r\n0 0 1 0 0 1 1 1\r\n"}) {
+        ASSERT_EQ(load(kHakusanBytes + nothing), kOk);
+        EXPECT_EQ(scanOfSlots(slots), std::nullopt);
+    }
 
     // A failed load leaves the last file's scan as it was.
     ASSERT_EQ(load(kHakusanBytes + kHakusanScanLines), kOk);
