@@ -1,9 +1,14 @@
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/cli.hpp"
+
+#ifdef RIDGEMAP_WINDOW
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <cstdio>
-#include <cstdlib>
 
 #include "ui/application.hpp"
 #include "ui/form1.hpp"
@@ -36,9 +41,7 @@ void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString
     std::_Exit(1);
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int runWindow(int argc, char* argv[]) {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY")) {
         noDisplay("is not set");
@@ -54,4 +57,15 @@ int main(int argc, char* argv[]) {
     ridgemap::ui::Form1 window;
     window.show();
     return QApplication::exec();
+}
+
+}  // namespace
+#endif
+
+int main(int argc, char* argv[]) {
+    // Any argument is the command line's: it needs no display and starts nothing of Qt.
+#ifdef RIDGEMAP_WINDOW
+    if (argc <= 1) return runWindow(argc, argv);
+#endif
+    return ridgemap::cli::run(argc, argv, std::cout, std::cerr);
 }

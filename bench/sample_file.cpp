@@ -56,6 +56,8 @@ std::string packed(int seconds, const char* format) {
     return out;
 }
 
+}  // namespace
+
 data::Record sampleRecord(int i) {
     Draw d{static_cast<std::uint64_t>(i)};
     data::Record r;
@@ -77,8 +79,6 @@ data::Record sampleRecord(int i) {
     r.comment = kComments[d.next(kComments.size())];
     return r;
 }
-
-}  // namespace
 
 std::string sampleFileBytes() {
     std::string bytes(data::headerLine(data::FileKind::Mnd));

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/pointfile.hpp"
+
 namespace ridgemap::bench {
 
 // With the header, 2999 lines: the count then names entry 3000, the last the table holds.
@@ -38,6 +40,9 @@ class SampleFile {
 
 // The file of this process, written on first use.
 [[nodiscard]] const SampleFile& sampleFile();
+
+// Record i of the file (1-based) as the register command would write it; any i gives one.
+[[nodiscard]] data::Record sampleRecord(int i);
 
 // One of the file's points, as packed angles, for filling a table directly.
 struct SamplePoint {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 extern char** environ;
@@ -42,21 +43,27 @@ class ProbeLog {
     std::string path_;
 };
 
-// 0 when the probe ran and saw its window shown.
-int runProbe(const ProbeLog& log) {
-    char probe[] = RIDGEMAP_STARTUP_PROBE;
-    char* argv[] = {probe, nullptr};
+// The exit status of the program run to its end, -1 when it could not be run.
+int runToExit(char* const* argv, const ProbeLog& log) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.path(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, probe, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 0 when the probe ran and saw its window shown.
+int runProbe(const ProbeLog& log) {
+    char probe[] = RIDGEMAP_STARTUP_PROBE;
+    char* argv[] = {probe, nullptr};
+    return runToExit(argv, log);
 }
 
 void StartUp(benchmark::State& state) {
@@ -78,6 +85,25 @@ void StartUp(benchmark::State& state) {
     }
 }
 BENCHMARK(StartUp)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The command line's locate, from spawn to exit, as a script calls it point after point.
+void LocateCommand(benchmark::State& state) {
+    const ProbeLog log;
+    std::string args[] = {RIDGEMAP_BINARY, "locate",  "--scale",          "25000",
+                          "--corner",      "35.4500,136.3730", "--sides", "370,370,452,452",
+                          "--left",        "226",     "--bottom",         "185"};
+    char* argv[std::size(args) + 1] = {};
+    for (std::size_t i = 0; i < std::size(args); ++i) argv[i] = args[i].data();
+    static const int warm = runToExit(argv, log);
+    for (auto _ : state) {
+        if (warm != 0 || runToExit(argv, log) != 0) {
+            log.print();
+            state.SkipWithError("ridgemap locate failed");
+            return;
+        }
+    }
+}
+BENCHMARK(LocateCommand)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -63,7 +63,10 @@ double DRR(double X) {
 
 double DR(double X) {
     if (!std::isfinite(X)) return X;
-    const Split s = splitPacked(X, kFiveDecimalPattern);
+    // At four decimals or fewer the fifth that DR drops is 0; importing a file converts every
+    // point's two angles.
+    const std::optional<Split> exact = splitFourPlaces(X);
+    const Split s = exact ? *exact : splitPacked(X, kFiveDecimalPattern);
     return sign(X) * (3600.0 * s.degrees + 60.0 * s.minutes + s.seconds) / 3600.0;
 }
 

@@ -126,6 +126,20 @@ AppendResult appendRecord(const std::string& path, const Record& record) {
     return {AppendStatus::Appended, std::nullopt, std::nullopt};
 }
 
+AppendManyResult appendRecords(const std::string& path, const std::vector<Record>& records) {
+    std::string bytes;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Layout layout = layoutRecord(records[i]);
+        if (layout.problem) return {AppendStatus::Refused, i, layout.problem, std::nullopt};
+        bytes += layout.bytes;
+    }
+    if (bytes.empty()) return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
+    if (const Status s = detail::appendToFile(path, bytes, kLineEnd); !s) {
+        return {AppendStatus::WriteFailed, 0, std::nullopt, s.error()};
+    }
+    return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
+}
+
 ReadReport readPoints(const std::string& path, PointTable& table) {
     auto bytes = detail::readWholeFile(path);
     if (!bytes) return ReadReport{.error = bytes.error()};

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/error.hpp"
 #include "data/pointtable.hpp"
@@ -34,6 +35,7 @@ enum class FileKind { Mnd, Dat, None };
 // One record as the user typed it (UTF-8).
 struct Record {
     std::string name, latitude, longitude, elevation, index, attribute, comment;
+    friend bool operator==(const Record&, const Record&) = default;
 };
 
 enum class RecordField { Name, Latitude, Longitude, Elevation, Index, Attribute, Comment };
@@ -73,6 +75,18 @@ struct AppendResult {
 // Appends one record to the file (a missing file is created, without a header). One checked
 // write: when it fails the file is cut back to its old length. Nothing is written when refused.
 [[nodiscard]] AppendResult appendRecord(const std::string& path, const Record& record);
+
+// Appends several records in one checked write: all of them or, when any is refused or the
+// write fails, none (the file is cut back to its old length). The problem names the record by
+// its place in the list (0-based) through the returned index.
+struct AppendManyResult {
+    AppendStatus status;
+    std::size_t refused = 0;               // when Refused: which record
+    std::optional<RecordProblem> problem;  // when Refused
+    std::optional<Error> error;            // when WriteFailed
+};
+[[nodiscard]] AppendManyResult appendRecords(const std::string& path,
+                                             const std::vector<Record>& records);
 
 class PointDocument;
 

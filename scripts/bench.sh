@@ -73,6 +73,7 @@ field() { awk -v n="$1" -v f="$2" '$1 == n { print $f; exit }' <<<"$figures"; }
 floor=$(field Floor 2)
 show=$(field ShowMap 2)
 startup=$(field StartUp 2)
+locate=$(field LocateCommand 2)
 peak=$(field ShowMap 3)
 scanFloor=$(field ScanFloor 2)
 scanLoad=$(field ScanLoad 2)
@@ -85,12 +86,26 @@ echo
 echo "== summary"
 for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest \
             DatumToWgs84 DatumToTokyo DatumFirstCall FrameSides FrameSidesFirstCall StartUp \
-            ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4 ScanMarkers; do
+            LocateCommand \
+            ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4 ScanMarkers \
+            ExchangeFloorGpx WriteGpx ReadGpx GpxInMemory ExchangeFloorCsv WriteCsv ReadCsv \
+            CsvInMemory; do
     awk -v n="$name" '$1 == n { t = $2; small = t < 1e-3
         printf "%-20s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
                ($5 == "error" ? "   ERROR" : "") }' <<<"$figures"
 done
-awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" \
+# Export plus import of 3000 points against copying the same file.
+for format in Gpx Csv; do
+    awk -v f="$format" -v floor="$(field ExchangeFloor$format 2)" -v w="$(field Write$format 2)" \
+        -v r="$(field Read$format 2)" 'BEGIN {
+        if (floor != "" && w != "" && r != "" && floor > 0) {
+            x = (w + r) / floor
+            printf "%s write + read / floor = %.2f   (%.3f ms + %.3f ms / %.3f ms; goal: within 3)  %s\n", \
+                   toupper(f), x, w * 1e3, r * 1e3, floor * 1e3, (x <= 3 ? "goal met" : "GOAL MISSED")
+        } else printf "%s write + read / floor = n/a\n", toupper(f)
+    }'
+done
+awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" -v locate="$locate" \
     -v scanFloor="$scanFloor" -v scanLoad="$scanLoad" -v scanPeak="$scanPeak" \
     -v scanDecoded="$scanDecoded" -v to_wgs84="$to_wgs84" -v to_tokyo="$to_tokyo" -v redraw="$(for z in fit actual x4; do
         field "ScanRedraw/$z" 2; done | paste -sd' ')" '
@@ -109,6 +124,10 @@ awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" \
         if (startup != "") {
             printf "start-up = %.3f s   (goal: under 0.3 s)  %s\n", startup, verdict(startup < 0.3)
         } else print "start-up = n/a"
+        if (locate != "") {
+            printf "ridgemap locate, start to exit = %.1f ms   (goal: under 30 ms)  %s\n", \
+                   locate * 1e3, verdict(locate < 0.030)
+        } else print "ridgemap locate = n/a"
         if (peak != "" && peak != "-") {
             printf "peak memory (show map, full table) = %.1f MB   (goal: under 80 MB)  %s\n", \
                    peak, verdict(peak < 80)

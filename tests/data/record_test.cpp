@@ -338,3 +338,40 @@ TEST(CreateDataFile, KeepsThePermissionsOfTheFileItReplaces) {
 
 }  // namespace
 }  // namespace ridgemap::data
+
+namespace ridgemap::data {
+namespace {
+
+// Several records go in one write: all of them, or none when one is refused or the disk fills.
+TEST(AppendRecords, AllOrNone) {
+    testing::TempDir dir;
+    const std::string path = dir.path("kita.mnd");
+    testing::writeBytes(path, "MeshSize=-1\r\nold 1 2 3");  // an editor left no line end
+    const Record a{"A", "35.1", "136.1", "1", "", "", ""};
+    const Record b{"B", "35.2", "136.2", "2", "", "", "x"};
+    Record bad = b;
+    bad.name = "B C";
+
+    const AppendManyResult refused = appendRecords(path, {a, bad, b});
+    EXPECT_EQ(refused.status, AppendStatus::Refused);
+    EXPECT_EQ(refused.refused, 1u);
+    EXPECT_EQ(refused.problem, (RecordProblem{RecordProblem::Kind::BlankInName, RecordField::Name}));
+    EXPECT_EQ(testing::readBytes(path), "MeshSize=-1\r\nold 1 2 3");
+
+    {
+        testing::FileSizeLimit limit(40);  // room for the first record only
+        const AppendManyResult full = appendRecords(path, {a, b});
+        EXPECT_EQ(full.status, AppendStatus::WriteFailed);
+        ASSERT_TRUE(full.error);
+        EXPECT_EQ(full.error->kind, ErrorKind::DiskFull);
+    }
+    EXPECT_EQ(testing::readBytes(path), "MeshSize=-1\r\nold 1 2 3");
+
+    EXPECT_EQ(appendRecords(path, {a, b}).status, AppendStatus::Appended);
+    EXPECT_EQ(testing::readBytes(path),
+              "MeshSize=-1\r\nold 1 2 3\r\n" + layoutRecord(a).bytes + layoutRecord(b).bytes);
+    EXPECT_EQ(appendRecords(path, {}).status, AppendStatus::Appended);
+}
+
+}  // namespace
+}  // namespace ridgemap::data

@@ -1,0 +1,168 @@
+// Export and import of a full table, 3000 points, as GPX and CSV, next to their floor: the
+// same file's bytes read and written back the way every save writes (temporary file, sync,
+// rename). The figure is writing plus reading over the floor.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/sample_file.hpp"
+#include "core/angle.hpp"
+#include "core/numtext.hpp"
+#include "data/csv.hpp"
+#include "data/exchange.hpp"
+#include "data/fileio.hpp"
+#include "data/gpx.hpp"
+
+namespace ridgemap::bench {
+namespace {
+
+constexpr int kPoints = 3000;
+
+// The sample file's records at WGS 84 positions, some 10 seconds off as after the datum shift.
+const std::vector<data::ExchangePoint>& points() {
+    static const std::vector<data::ExchangePoint> all = [] {
+        std::vector<data::ExchangePoint> out;
+        for (int i = 1; i <= kPoints; ++i) {
+            const data::Record r = sampleRecord(i);
+            out.push_back(data::exchangePoint(r, core::DR(core::val(r.latitude)) + 0.0032,
+                                              core::DR(core::val(r.longitude)) - 0.0029));
+        }
+        return out;
+    }();
+    return all;
+}
+
+class Folder {
+  public:
+    Folder() {
+        std::string pattern = std::filesystem::temp_directory_path() / "ridgemap-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
+        dir_ = pattern;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    [[nodiscard]] std::string path(const char* name) const { return dir_ / name; }
+
+  private:
+    std::filesystem::path dir_;
+};
+
+const Folder& folder() {
+    static const Folder f;
+    return f;
+}
+
+enum class Format { Gpx, Csv };
+
+std::string bytesOf(Format f) {
+    const auto r = f == Format::Gpx ? data::gpxBytes(points()) : data::csvBytes(points());
+    if (!r) throw std::runtime_error(r.error().description());
+    return *r;
+}
+
+const char* nameOf(Format f) {
+    return f == Format::Gpx ? "points.gpx" : "points.csv";
+}
+
+// What no export and import of the file can avoid: its bytes off the disk and onto it again.
+void floor(benchmark::State& state, Format f) {
+    const std::string from = folder().path(f == Format::Gpx ? "floor.gpx" : "floor.csv");
+    const std::string to = folder().path(f == Format::Gpx ? "floor-copy.gpx" : "floor-copy.csv");
+    const std::string bytes = bytesOf(f);
+    if (!data::detail::replaceFile(from, bytes)) state.SkipWithError("cannot write the file");
+    for (auto _ : state) {
+        const auto read = data::detail::readWholeFile(from);
+        if (!read || !data::detail::replaceFile(to, *read)) {
+            state.SkipWithError("cannot copy the file");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void write(benchmark::State& state, Format f) {
+    const std::string path = folder().path(nameOf(f));
+    for (auto _ : state) {
+        const data::Status s =
+            f == Format::Gpx ? data::writeGpx(path, points()) : data::writeCsv(path, points());
+        if (!s) {
+            state.SkipWithError(s.error().description().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void read(benchmark::State& state, Format f) {
+    const std::string path = folder().path(nameOf(f));
+    if (!data::detail::replaceFile(path, bytesOf(f))) state.SkipWithError("cannot write the file");
+    for (auto _ : state) {
+        const auto r = f == Format::Gpx ? data::readGpx(path) : data::readCsv(path);
+        if (!r || r->points.size() != kPoints) {
+            state.SkipWithError("the file did not read back whole");
+            break;
+        }
+        benchmark::DoNotOptimize(r->points.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+// Writing and reading without the disk: what the format itself costs.
+void inMemory(benchmark::State& state, Format f) {
+    for (auto _ : state) {
+        const std::string bytes = bytesOf(f);
+        const auto r =
+            f == Format::Gpx ? data::readGpxFromBytes(bytes) : data::readCsvFromBytes(bytes);
+        if (!r) {
+            state.SkipWithError("the bytes did not read back");
+            break;
+        }
+        benchmark::DoNotOptimize(r->points.data());
+    }
+}
+
+void ExchangeFloorGpx(benchmark::State& s) {
+    floor(s, Format::Gpx);
+}
+void WriteGpx(benchmark::State& s) {
+    write(s, Format::Gpx);
+}
+void ReadGpx(benchmark::State& s) {
+    read(s, Format::Gpx);
+}
+void ExchangeFloorCsv(benchmark::State& s) {
+    floor(s, Format::Csv);
+}
+void WriteCsv(benchmark::State& s) {
+    write(s, Format::Csv);
+}
+void ReadCsv(benchmark::State& s) {
+    read(s, Format::Csv);
+}
+void GpxInMemory(benchmark::State& s) {
+    inMemory(s, Format::Gpx);
+}
+void CsvInMemory(benchmark::State& s) {
+    inMemory(s, Format::Csv);
+}
+
+BENCHMARK(ExchangeFloorGpx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WriteGpx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadGpx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ExchangeFloorCsv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WriteCsv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadCsv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GpxInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CsvInMemory)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ridgemap::bench

@@ -1,0 +1,565 @@
+#include "data/csv.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/angle.hpp"
+#include "core/numtext.hpp"
+#include "data/cp932.hpp"
+#include "data/exchangetext.hpp"
+#include "data/fileio.hpp"
+
+namespace ridgemap::data {
+namespace {
+
+constexpr std::string_view kHeader =
+    "山名,緯度(度分秒),経度(度分秒),緯度,経度,標高,インデックス,属性,コメント\r\n";
+
+// ---- writing
+
+bool needsQuotes(std::string_view field) {
+    for (const char c : field) {
+        if (c == ',' || c == '"' || c == '\n' || c == '\r') return true;
+    }
+    return false;
+}
+
+void appendField(std::string& out, std::string_view field) {
+    if (!needsQuotes(field)) {
+        out += field;
+        return;
+    }
+    const std::string text = detail::normalizeLineBreaks(field);
+    out.push_back('"');
+    for (const char c : text) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+std::optional<Error> checkPosition(std::size_t i, const ExchangePoint& p) {
+    if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90.0) {
+        return Error{ErrorKind::BadFormat, 0, 0,
+                     detail::pointLabel(i, p.name) + "の緯度が -90〜90 の範囲にありません"};
+    }
+    if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > 180.0) {
+        return Error{ErrorKind::BadFormat, 0, 0,
+                     detail::pointLabel(i, p.name) + "の経度が -180〜180 の範囲にありません"};
+    }
+    if (p.elevation && !std::isfinite(*p.elevation)) {
+        return Error{ErrorKind::BadFormat, 0, 0,
+                     detail::pointLabel(i, p.name) + "の標高が数値ではありません"};
+    }
+    return std::nullopt;
+}
+
+std::optional<Error> checkTexts(std::size_t i, const ExchangePoint& p) {
+    std::vector<std::pair<const std::string*, const char*>> texts{{&p.name, "名前"},
+                                                                  {&p.index, "インデックス"},
+                                                                  {&p.attribute, "属性"},
+                                                                  {&p.comment, "コメント"}};
+    if (p.exact) {
+        texts.insert(texts.end(), {{&p.exact->name, "名前"},
+                                   {&p.exact->latitude, "緯度"},
+                                   {&p.exact->longitude, "経度"},
+                                   {&p.exact->elevation, "標高"},
+                                   {&p.exact->index, "インデックス"},
+                                   {&p.exact->attribute, "属性"},
+                                   {&p.exact->comment, "コメント"}});
+    }
+    for (const auto& [text, what] : texts) {
+        if (detail::firstInvalidUtf8(*text)) {
+            return Error{ErrorKind::NotEncodable, 0, 0,
+                         detail::pointLabel(i, p.name) + "の" + what + "が UTF-8 ではありません"};
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- reading
+
+// One row's fields and the line it starts on.
+struct Row {
+    long line = 0;
+    // The first count are this row's; those past them keep their room for the next rows.
+    std::vector<std::string> fields;
+    std::size_t count = 0;
+
+    std::string& add() {
+        if (count == fields.size()) fields.emplace_back();
+        std::string& f = fields[count++];
+        f.clear();
+        return f;
+    }
+    [[nodiscard]] std::span<const std::string> all() const { return {fields.data(), count}; }
+};
+
+class Parser {
+  public:
+    explicit Parser(std::string_view text) : text_(text) {}
+
+    // The next row into row; false at the end of the text or when error is set.
+    bool next(Row& row, std::optional<Error>& error) {
+        if (at_ >= text_.size()) return false;
+        row.line = line_;
+        row.count = 0;
+        while (true) {
+            std::string& field = row.add();
+            if (text_[at_] == '"') {
+                if (!quotedField(field, error)) return false;
+            } else {
+                std::size_t end = at_;
+                while (end < text_.size() && text_[end] != ',' && text_[end] != '\r' &&
+                       text_[end] != '\n') {
+                    ++end;
+                }
+                field.assign(text_.substr(at_, end - at_));
+                at_ = end;
+            }
+            if (at_ >= text_.size()) return true;
+            const char c = text_[at_++];
+            if (c == ',') {
+                if (at_ >= text_.size()) row.add();  // "a," ends in an empty field
+                if (at_ >= text_.size()) return true;
+                continue;
+            }
+            if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
+            ++line_;
+            return true;
+        }
+    }
+
+  private:
+    bool quotedField(std::string& field, std::optional<Error>& error) {
+        const long start = line_;
+        ++at_;
+        while (true) {
+            const std::size_t quote = text_.find('"', at_);
+            if (quote == std::string_view::npos) {
+                error =
+                    Error{ErrorKind::BadFormat, start, 0, "引用符（\"）で始まる欄が閉じていません"};
+                return false;
+            }
+            const std::string_view chunk = text_.substr(at_, quote - at_);
+            countLines(chunk);
+            field.append(chunk);
+            at_ = quote + 1;
+            if (at_ < text_.size() && text_[at_] == '"') {
+                field.push_back('"');
+                ++at_;
+                continue;
+            }
+            break;
+        }
+        if (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') {
+            error =
+                Error{ErrorKind::BadFormat, line_, 0, "引用符（\"）で囲んだ欄の後に文字があります"};
+            return false;
+        }
+        field = detail::normalizeLineBreaks(field);
+        return true;
+    }
+
+    void countLines(std::string_view chunk) {
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            if (chunk[i] == '\n') {
+                ++line_;
+            } else if (chunk[i] == '\r' && (i + 1 >= chunk.size() || chunk[i + 1] != '\n')) {
+                ++line_;
+            }
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    long line_ = 1;
+};
+
+// Half-width katakana U+FF61 to U+FF9F as their full-width forms.
+constexpr std::array<char16_t, 63> kFullWidthKana = {
+    u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ',
+    u'ョ', u'ッ', u'ー', u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ',
+    u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ', u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ',
+    u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ', u'ミ', u'ム', u'メ', u'モ', u'ヤ',
+    u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン', u'゛', u'゜',
+};
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::vector<char32_t> codePoints(std::string_view utf8) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        if (i + n > utf8.size()) break;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 0x07u);
+        for (std::size_t k = 1; k < n; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        out.push_back(c);
+        i += n;
+    }
+    return out;
+}
+
+// A header name as it is compared: ASCII in lower case, full-width ASCII and half-width
+// katakana in their usual widths, blanks removed. "Ｌａｔ （ＤＭＳ）" -> "lat(dms)",
+// "ｲﾝﾃﾞｯｸｽ" -> "インデックス".
+std::string columnKey(std::string_view name) {
+    const std::vector<char32_t> in = codePoints(name);
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t c = in[i];
+        if (c == ' ' || c == '\t' || c == 0x3000) continue;
+        if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        if (c >= 0xFF61 && c <= 0xFF9F) {
+            c = kFullWidthKana[c - 0xFF61];
+            const char32_t mark = i + 1 < in.size() ? in[i + 1] : 0;
+            const bool voicable = (c >= u'カ' && c <= u'ト') || (c >= u'ハ' && c <= u'ホ');
+            const bool halfVoicable = c >= u'ハ' && c <= u'ホ';
+            if (mark == 0xFF9E && c == u'ウ') {
+                c = u'ヴ';
+                ++i;
+            } else if (mark == 0xFF9E && voicable) {
+                c += 1;
+                ++i;
+            } else if (mark == 0xFF9F && halfVoicable) {
+                c += 2;
+                ++i;
+            }
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+enum class Field { Name, Latitude, Longitude, Elevation, Index, Attribute, Comment };
+
+struct Known {
+    std::string_view key;
+    Field field;
+};
+constexpr std::array<Known, 26> kKnown{{
+    {"name", Field::Name},         {"山名", Field::Name},          {"名前", Field::Name},
+    {"名称", Field::Name},         {"地点名", Field::Name},        {"lat", Field::Latitude},
+    {"latitude", Field::Latitude}, {"緯度", Field::Latitude},      {"lon", Field::Longitude},
+    {"lng", Field::Longitude},     {"long", Field::Longitude},     {"longitude", Field::Longitude},
+    {"経度", Field::Longitude},    {"ele", Field::Elevation},      {"elevation", Field::Elevation},
+    {"alt", Field::Elevation},     {"altitude", Field::Elevation}, {"標高", Field::Elevation},
+    {"index", Field::Index},       {"インデックス", Field::Index}, {"attribute", Field::Attribute},
+    {"attr", Field::Attribute},    {"属性", Field::Attribute},     {"comment", Field::Comment},
+    {"cmt", Field::Comment},       {"コメント", Field::Comment},
+}};
+
+struct Column {
+    std::size_t at = 0;
+    std::string header;  // as the file writes it, for messages
+};
+
+// Where each field stands; packed and decimal kinds of the coordinates apart.
+struct Columns {
+    std::optional<Column> name, latPacked, lonPacked, latDecimal, lonDecimal, elevation, index,
+        attribute, comment;
+};
+
+std::optional<Column>* slotFor(Columns& c, Field field, bool packed) {
+    switch (field) {
+        case Field::Name:
+            return &c.name;
+        case Field::Latitude:
+            return packed ? &c.latPacked : &c.latDecimal;
+        case Field::Longitude:
+            return packed ? &c.lonPacked : &c.lonDecimal;
+        case Field::Elevation:
+            return &c.elevation;
+        case Field::Index:
+            return &c.index;
+        case Field::Attribute:
+            return &c.attribute;
+        case Field::Comment:
+            return &c.comment;
+    }
+    return nullptr;
+}
+
+// The field a header names and whether it calls itself packed; nullopt for names we do not know.
+std::optional<std::pair<Field, bool>> fieldOf(std::string_view header) {
+    std::string key = columnKey(header);
+    bool packed = false;
+    if (key.ends_with("_dms") || key.ends_with("-dms")) {
+        key.resize(key.size() - 4);
+        packed = true;
+    } else if (const std::size_t open = key.find('(');
+               open != std::string::npos && key.ends_with(")")) {
+        const std::string inner = key.substr(open + 1, key.size() - open - 2);
+        packed = inner == "度分秒" || inner == "dms";
+        key.resize(open);
+    }
+    for (const Known& k : kKnown) {
+        if (k.key != key) continue;
+        // Only a coordinate has a packed kind; "標高(度分秒)" is none of ours.
+        if (packed && k.field != Field::Latitude && k.field != Field::Longitude)
+            return std::nullopt;
+        return std::pair{k.field, packed};
+    }
+    return std::nullopt;
+}
+
+bool allEmpty(const Row& row) {
+    const auto fields = row.all();
+    return std::all_of(fields.begin(), fields.end(),
+                       [](const std::string& f) { return f.empty(); });
+}
+
+class RowReader {
+  public:
+    RowReader(const Columns& columns, std::size_t width) : c_(columns), width_(width) {}
+
+    // Fills p from the row.
+    std::optional<Error> read(const Row& row, long item, ExchangePoint& p) {
+        if (row.count != width_) {
+            return Error{ErrorKind::BadFormat, row.line, 0,
+                         "欄の数（" + std::to_string(row.count) + "）が見出し（" +
+                             std::to_string(width_) + "）と違います"};
+        }
+        row_ = &row;
+        p.line = row.line;
+        p.item = item;
+        std::string_view latText, lonText;
+        if (auto e = coordinate(c_.latPacked, c_.latDecimal, 90.0, p.latitude, latText)) return e;
+        if (auto e = coordinate(c_.lonPacked, c_.lonDecimal, 180.0, p.longitude, lonText)) {
+            return e;
+        }
+        const std::string_view elevation = field(c_.elevation);
+        if (!detail::trimBlanks(elevation).empty()) {
+            p.elevation = core::strictNumber(elevation);
+            if (!p.elevation) return notANumber(*c_.elevation, elevation);
+        }
+        p.name = detail::trimBlanks(field(c_.name));
+        p.index = detail::trimBlanks(field(c_.index));
+        p.attribute = detail::trimBlanks(field(c_.attribute));
+        p.comment = detail::trimBlanks(field(c_.comment));
+        if (!latText.empty() && !lonText.empty()) {
+            p.exact = Record{std::string(field(c_.name)),   std::string(latText),
+                             std::string(lonText),          std::string(elevation),
+                             std::string(field(c_.index)),  std::string(field(c_.attribute)),
+                             std::string(field(c_.comment))};
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::string_view field(const std::optional<Column>& c) const {
+        return c ? std::string_view(row_->fields[c->at]) : std::string_view();
+    }
+
+    Error notANumber(const Column& c, std::string_view text) const {
+        const bool empty = detail::trimBlanks(text).empty();
+        return Error{ErrorKind::NotANumber, row_->line, 0,
+                     "「" + c.header + "」の欄" + (empty ? "が空です" : detail::quoted(text))};
+    }
+
+    Error outOfRange(const Column& c, std::string_view text, double limit) const {
+        const std::string l = core::plainNumber(limit);
+        return Error{ErrorKind::BadFormat, row_->line, 0,
+                     "「" + c.header + "」の欄" + detail::quoted(text) + "が -" + l + "〜" + l +
+                         " 度の範囲にありません"};
+    }
+
+    // A latitude or longitude: the packed text, when its column is there and filled, is checked
+    // and kept in packedText; the position is the decimal column's, else the packed text's.
+    std::optional<Error> coordinate(const std::optional<Column>& packed,
+                                    const std::optional<Column>& decimal, double limit,
+                                    double& position, std::string_view& packedText) const {
+        const std::string_view p = field(packed);
+        const std::string_view d = field(decimal);
+        const bool havePacked = !detail::trimBlanks(p).empty();
+        const bool haveDecimal = !detail::trimBlanks(d).empty();
+        if (!havePacked && !haveDecimal) return notANumber(decimal ? *decimal : *packed, "");
+        if (havePacked) {
+            const auto v = core::strictNumber(p);
+            if (!v) return notANumber(*packed, p);
+            if (!detail::packedPairsValid(*v)) {
+                return Error{ErrorKind::BadFormat, row_->line, 0,
+                             "「" + packed->header + "」の欄" + detail::quoted(p) +
+                                 "の分か秒が 60 以上です"};
+            }
+            position = core::DR(*v);
+            if (std::fabs(position) > limit) return outOfRange(*packed, p, limit);
+            packedText = p;
+        }
+        if (haveDecimal) {
+            const auto v = core::strictNumber(d);
+            if (!v) return notANumber(*decimal, d);
+            if (std::fabs(*v) > limit) return outOfRange(*decimal, d, limit);
+            position = *v;
+        }
+        return std::nullopt;
+    }
+
+    const Columns& c_;
+    std::size_t width_;
+    const Row* row_ = nullptr;
+};
+
+std::string headerList(const Row& header) {
+    std::string out;
+    for (const std::string& h : header.all()) out += detail::quoted(h);
+    return out;
+}
+
+}  // namespace
+
+Result<std::string> csvBytes(std::span<const ExchangePoint> points) {
+    std::string out;
+    out.reserve(points.size() * 160 + 128);
+    out += detail::kUtf8Bom;
+    out += kHeader;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const ExchangePoint& p = points[i];
+        if (auto e = checkPosition(i, p)) return *e;
+        const Record* exact = p.exact ? &*p.exact : nullptr;
+        const std::string elevation = exact         ? exact->elevation
+                                      : p.elevation ? detail::shortestDecimal(*p.elevation)
+                                                    : "";
+        appendField(out, exact ? exact->name : p.name);
+        out.push_back(',');
+        // Without the data file's own texts there is nothing exact to give; the position is in
+        // the decimal columns and the reader takes it from there.
+        appendField(out, exact ? exact->latitude : "");
+        out.push_back(',');
+        appendField(out, exact ? exact->longitude : "");
+        out.push_back(',');
+        out += detail::degreesText(p.latitude, false);
+        out.push_back(',');
+        out += detail::degreesText(p.longitude, true);
+        out.push_back(',');
+        appendField(out, elevation);
+        out.push_back(',');
+        appendField(out, exact ? exact->index : p.index);
+        out.push_back(',');
+        appendField(out, exact ? exact->attribute : p.attribute);
+        out.push_back(',');
+        appendField(out, exact ? exact->comment : p.comment);
+        out += "\r\n";
+    }
+    // Everything else written is ASCII, and an ASCII byte ends any sequence that is not UTF-8,
+    // so the whole file is UTF-8 exactly when every text is; only then is each text looked at.
+    if (detail::firstInvalidUtf8(out)) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (auto e = checkTexts(i, points[i])) return *e;
+        }
+    }
+    return out;
+}
+
+Status writeCsv(const std::string& path, std::span<const ExchangePoint> points) {
+    Result<std::string> bytes = csvBytes(points);
+    if (!bytes) return bytes.error();
+    return detail::replaceFile(path, *bytes);
+}
+
+Result<ExchangeRead> readCsv(const std::string& path) {
+    Result<std::string> bytes = detail::readWholeFile(path, kMaxExchangeBytes);
+    if (!bytes) return bytes.error();
+    return readCsvFromBytes(*bytes);
+}
+
+Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
+    if (bytes.size() > kMaxExchangeBytes) return Error{ErrorKind::TooLarge, 0, 0, {}};
+    std::string decoded;
+    std::string_view text = bytes;
+    if (text.starts_with(detail::kUtf8Bom)) {
+        text.remove_prefix(detail::kUtf8Bom.size());
+        if (const auto bad = detail::firstInvalidUtf8(text)) {
+            detail::LineCounter lines(text);
+            return Error{ErrorKind::BadFormat, lines.lineAt(*bad), 0,
+                         "UTF-8 として読めないバイトがあります"};
+        }
+    } else if (detail::firstInvalidUtf8(text)) {
+        // Decoding keeps every ASCII byte and no CP932 character has a comma, quote or line end
+        // as its second byte, so rows and fields stay where they are.
+        decoded = decodeCp932(text);
+        text = decoded;
+    }
+
+    Parser parser(text);
+    Row row;
+    std::optional<Error> error;
+    bool found = false;
+    while ((found = parser.next(row, error)) && allEmpty(row)) {
+    }
+    if (error) return *error;
+    if (!found)
+        return Error{ErrorKind::BadFormat, 0, 0, "見出しの行がありません（空のファイルです）"};
+
+    ExchangeRead out;
+    Columns columns;
+    const Row header = row;
+    for (std::size_t i = 0; i < header.count; ++i) {
+        const std::string& h = header.fields[i];
+        const std::string place = detail::quoted(h) + "（" + std::to_string(i + 1) + "列目）";
+        const auto known = fieldOf(h);
+        if (!known) {
+            out.warnings.push_back("列" + place + "は読み込みません");
+            continue;
+        }
+        std::optional<Column>* slot = slotFor(columns, known->first, known->second);
+        if (*slot) {
+            out.warnings.push_back("列" + place + "は列" + detail::quoted((*slot)->header) +
+                                   "と同じ項目なので読み込みません");
+            continue;
+        }
+        *slot = Column{i, h};
+    }
+    std::string missing;
+    if (!columns.name) missing += "山名";
+    if (!columns.latPacked && !columns.latDecimal) missing += missing.empty() ? "緯度" : "・緯度";
+    if (!columns.lonPacked && !columns.lonDecimal) missing += missing.empty() ? "経度" : "・経度";
+    if (!missing.empty()) {
+        return Error{
+            ErrorKind::BadFormat, header.line, 0,
+            "見出しに" + missing + "の列がありません（見出し: " + headerList(header) + "）"};
+    }
+
+    RowReader reader(columns, header.count);
+    // Room for a point a line, so the points of a usual file are never moved while it is read;
+    // a file of nothing but line ends gets no more than a usual file's room.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    out.points.reserve(std::min<std::size_t>(lines + 1, 1u << 16));
+    long item = 0;
+    while (parser.next(row, error)) {
+        if (allEmpty(row)) continue;
+        if (auto e = reader.read(row, ++item, out.points.emplace_back())) return *e;
+    }
+    if (error) return *error;
+    if (out.points.empty()) {
+        return Error{ErrorKind::BadFormat, 0, 0, "見出しの後に地点の行がありません"};
+    }
+    return out;
+}
+
+}  // namespace ridgemap::data

@@ -1,0 +1,215 @@
+#include "data/exchangetext.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/numtext.hpp"
+
+namespace ridgemap::data::detail {
+namespace {
+
+constexpr std::string_view kFullWidthBlank = "\xE3\x80\x80";  // U+3000
+
+bool isAsciiBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t at = 0;
+    while (at < n) {
+        // Much of a file is ASCII: skip it eight bytes at a time.
+        while (at + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + at, 8);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            at += 8;
+        }
+        if (at >= n) break;
+        const unsigned char b = p[at];
+        if (b < 0x80) {
+            ++at;
+            continue;
+        }
+        // The second byte's range carries the limits on overlong forms, surrogates and the top.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        } else {
+            return at;
+        }
+        if (at + length > n || p[at + 1] < low || p[at + 1] > high) return at;
+        for (std::size_t k = 2; k < length; ++k) {
+            if ((p[at + k] & 0xC0u) != 0x80u) return at;
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
+
+std::optional<char32_t> firstNonXmlChar(std::string_view utf8) {
+    // Byte by byte, without decoding: in UTF-8 the C0 controls are single bytes, and U+FFFE and
+    // U+FFFF are EF BF BE and EF BF BF.
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return b;
+        if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
+            return p[i + 2] == 0xBE ? 0xFFFE : 0xFFFF;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown) return "「" + std::string(text) + "」";
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;
+    return "「" + std::string(text.substr(0, cut)) + "…」";
+}
+
+std::string pointLabel(std::size_t i, std::string_view name) {
+    std::string label = std::to_string(i + 1) + "番目の地点";
+    if (!name.empty() && !firstInvalidUtf8(name)) label += quoted(name);
+    return label;
+}
+
+std::string codePointName(char32_t c) {
+    std::array<char, 16> out{};
+    std::snprintf(out.data(), out.size(), "U+%04X", static_cast<unsigned>(c));
+    return out.data();
+}
+
+std::string normalizeLineBreaks(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out.push_back(text[i]);
+            continue;
+        }
+        out.push_back('\n');
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (true) {
+        if (!text.empty() && isAsciiBlank(text.front())) {
+            text.remove_prefix(1);
+        } else if (text.starts_with(kFullWidthBlank)) {
+            text.remove_prefix(kFullWidthBlank.size());
+        } else {
+            break;
+        }
+    }
+    while (true) {
+        if (!text.empty() && isAsciiBlank(text.back())) {
+            text.remove_suffix(1);
+        } else if (text.ends_with(kFullWidthBlank)) {
+            text.remove_suffix(kFullWidthBlank.size());
+        } else {
+            break;
+        }
+    }
+    return text;
+}
+
+std::string degreesText(double degrees, bool longitude) {
+    std::string text;
+    const double scaled = degrees * 1e7;
+    const double fraction = std::fabs(scaled - std::trunc(scaled));
+    // Away from a half, rounding the product gives the digits to_chars would, only faster (an
+    // export formats two per point); the product's own error is far below 1e-6 up to 180.
+    if (std::fabs(degrees) <= 360.0 && std::fabs(fraction - 0.5) > 1e-6) {
+        const auto units = static_cast<long long>(std::llround(std::fabs(scaled)));
+        std::array<char, 24> digits{};
+        const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), units);
+        std::string_view all(digits.data(), static_cast<std::size_t>(r.ptr - digits.data()));
+        const std::string padded =
+            std::string(all.size() < 8 ? 8 - all.size() : 0, '0') + std::string(all);
+        if (degrees < 0 && units != 0) text.push_back('-');
+        text.append(padded, 0, padded.size() - 7).append(1, '.').append(padded, padded.size() - 7);
+    } else {
+        std::array<char, 400> out{};
+        const auto r = std::to_chars(out.data(), out.data() + out.size(), degrees,
+                                     std::chars_format::fixed, 7);
+        text.assign(out.data(), r.ptr);
+        if (text.find_first_of("123456789") == std::string::npos && text.front() == '-') {
+            text.erase(0, 1);
+        }
+    }
+    if (longitude && text == "180.0000000") text = "-180.0000000";
+    return text;
+}
+
+std::string shortestDecimal(double value) {
+    // Fixed notation of the largest double takes 309 digits, of the smallest 1074 decimals.
+    std::array<char, 1100> out{};
+    const auto r =
+        std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed);
+    return std::string(out.data(), r.ptr);
+}
+
+bool packedPairsValid(double packed) {
+    const double a = std::fabs(packed);
+    // The usual packed text has four decimals or fewer and is read without formatting, as DRR
+    // does; any other value takes the display pattern's rounding.
+    if (a < 1e6) {
+        const double tenThousandths = std::nearbyint(a * 10000.0);
+        if (tenThousandths / 10000.0 == a) {
+            const auto n = static_cast<long long>(tenThousandths);
+            return n / 100 % 100 < 60 && n % 100 < 60;
+        }
+    }
+    const std::string t = core::formatNumber(a, core::kLongitudePattern);
+    const std::size_t point = t.find('.');
+    if (point == std::string::npos || t.size() < point + 5) return false;
+    return t[point + 1] < '6' && t[point + 3] < '6';
+}
+
+LineCounter::LineCounter(std::string_view text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (std::memchr(begin, '\r', text.size()) == nullptr) {
+        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(
+                                         p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
+             ++p) {
+            starts_.push_back(static_cast<std::size_t>(p - begin) + 1);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            starts_.push_back(i + 1);
+        }
+    }
+}
+
+long LineCounter::lineAt(std::size_t offset) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    return static_cast<long>(after - starts_.begin()) + 1;
+}
+
+}  // namespace ridgemap::data::detail
