@@ -2,6 +2,7 @@
 // slots from the lines and leaves a number in slot 1.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/numtext.hpp"
@@ -56,6 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(core::formatText(slots.slot[4], core::kLongitudePattern));
         for (std::size_t k = 5; k <= 8; ++k) {
             static_cast<void>(core::formatText(slots.slot[k], core::kSidePattern));
+        }
+        // The sheet's scan is the file's own, and lines 9 and 10 written for it again, in the
+        // code page, read back as the same scan.
+        const auto scan = data::scanOfSlots(slots);
+        FUZZ_REQUIRE(!scan || (n >= 9 && !scan->path.empty()));
+        if (scan) {
+            const std::string pathLine = data::scanPathLine(scan->path);
+            FUZZ_REQUIRE(data::encodeCp932(pathLine).has_value());
+            FUZZ_REQUIRE(data::pathOfScanLine(pathLine) == scan->path);
+            FUZZ_REQUIRE(data::frameOfLine(data::frameLine(scan->frame)) == scan->frame);
         }
     }
     return 0;

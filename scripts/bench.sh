@@ -87,7 +87,7 @@ echo "== summary"
 for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest \
             DatumToWgs84 DatumToTokyo DatumFirstCall FrameSides FrameSidesFirstCall StartUp \
             LocateCommand \
-            ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4 \
+            ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4 ScanMarkers \
             ExchangeFloorGpx WriteGpx ReadGpx GpxInMemory ExchangeFloorCsv WriteCsv ReadCsv \
             CsvInMemory; do
     awk -v n="$name" '$1 == n { t = $2; small = t < 1e-3

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "core/numtext.hpp"
+
 namespace ridgemap::session::msg {
 
 Message cannotRead(long line) {
@@ -110,6 +112,30 @@ std::string frameProportionOff(double clicked, double expected) {
     std::snprintf(text, sizeof text, "図郭の縦横比が地形図と合いません（%.3f、地形図は %.3f）",
                   clicked, expected);
     return text;
+}
+
+std::string scanLocated(std::string_view latitude, std::string_view longitude,
+                        std::string_view fromLeft, std::string_view fromBottom) {
+    return "緯度 " + std::string(latitude) + "　経度 " + std::string(longitude) + "（左辺から " +
+           std::string(fromLeft) + "、下辺から " + std::string(fromBottom) + "）";
+}
+
+Message scanMissing(std::string_view path) {
+    return {"スキャン画像が見つかりません：" + std::string(path) + "\nファイルを選び直しますか？",
+            MessageCode::YesNo, kTitleScan};
+}
+
+std::string sideExpected(double millimetres, int zone) {
+    return "図郭の辺長の目安：" + core::formatNumber(millimetres, core::kSidePattern) +
+           " mm（UTM 第" + std::to_string(zone) + "帯）";
+}
+
+std::string sideOff(std::string_view typed, double millimetres, double percent) {
+    char off[32];
+    std::snprintf(off, sizeof off, "%.2f", percent);
+    return "入力された長さ " + std::string(typed) + " は目安の " +
+           core::formatNumber(millimetres, core::kSidePattern) + " mm と " + off +
+           " % 違います（1 % を超えています）";
 }
 
 }  // namespace ridgemap::session::msg

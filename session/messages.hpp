@@ -118,6 +118,22 @@ inline const std::string kFrameMirrored =
     "図郭の四隅の順が違います（左上、右上、左下、右下の順です）";
 // "図郭の縦横比が地形図と合いません（0.802、地形図は 0.819）"
 [[nodiscard]] std::string frameProportionOff(double clicked, double expected);
+// A click on the scan that measures nothing.
+inline const std::string kScanNoFrame =
+    "地点をクリックする前に図郭の四隅を指定してください（四隅を指定：C キー）";
+inline const std::string kScanOutsideFrame = "図郭の外です。図郭の中の地点をクリックしてください";
+// What a click measured: "緯度 35.4730　経度 136.4115（左辺から 226.00、下辺から 185.00）"
+[[nodiscard]] std::string scanLocated(std::string_view latitude, std::string_view longitude,
+                                      std::string_view fromLeft, std::string_view fromBottom);
+// Asked when the scan a settings file names is not where it was:
+// "スキャン画像が見つかりません：/home/yama/hakusan.png\nファイルを選び直しますか？"
+[[nodiscard]] Message scanMissing(std::string_view path);
+
+// At the side fields: the length the sheet's frame has on paper, and a typed one far from it.
+// "図郭の辺長の目安：369.8 mm（UTM 第53帯）"
+[[nodiscard]] std::string sideExpected(double millimetres, int zone);
+// "入力された長さ 380 は目安の 369.8 mm と 2.78 % 違います（1 % を超えています）"
+[[nodiscard]] std::string sideOff(std::string_view typed, double millimetres, double percent);
 
 }  // namespace msg
 }  // namespace ridgemap::session

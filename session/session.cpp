@@ -314,6 +314,7 @@ Outcome Session::openSettings(Asker& asker) {
     out.selectScale = data::scaleOfSlot(settings_);
     out.writes = sheetFieldsOf(settings_);
     out.focus = Field::FromLeft;
+    takeSettingsScan(asker);
     return out;
 }
 
@@ -333,7 +334,8 @@ Outcome Session::saveSettings(const FieldTexts& typed, Asker& asker) {
                                 fileText(f, Field::LeftSide),
                                 fileText(f, Field::RightSide),
                                 fileText(f, Field::TopSide),
-                                fileText(f, Field::BottomSide)};
+                                fileText(f, Field::BottomSide),
+                                scan_};
     if (const data::Status saved = data::saveSettings(*path, s); !saved) {
         Outcome out = say(msg::kCannotCreateSettings);
         out.error = saved.error();

@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/frame.hpp"
 #include "data/document.hpp"
 #include "data/error.hpp"
 #include "data/pointtable.hpp"
@@ -21,11 +23,12 @@
 
 namespace ridgemap::session {
 
-// The three file dialogs of the window.
+// The file dialogs of the window.
 enum class Dialog : std::uint8_t {
     Settings = 1,  // CommonDialog1: settings files
     Data = 2,      // CommonDialog2: data files; the name it remembers is the current data file
     Image = 3,     // CommonDialog3: canvas images
+    Scan = 4,      // CommonDialog4: scans of the sheet
 };
 
 enum class MouseButton : std::uint8_t { None = 0, Left = 1, Right = 2, Middle = 4 };
@@ -59,6 +62,13 @@ struct Outcome {
     std::optional<Message> message;  // shown once the rest is applied
     std::optional<Field> focus;      // after the message
     std::optional<data::Error> error;  // what went wrong behind the message, for the log
+};
+
+// What a click on the scan did: the fields it wrote with the compute command's outcome, or,
+// when it measured nothing, a note for the scan window's status line.
+struct ScanClick {
+    Outcome outcome;
+    std::string note;
 };
 
 class Session {
@@ -99,11 +109,33 @@ class Session {
     [[nodiscard]] static bool mayReplace(const std::string& path, const Message& question,
                                          Asker& asker);
 
+    // The sheet's scan (session/scan.cpp): the one the scan window shows and its frame, saved
+    // with the settings and taken from them again.
+    [[nodiscard]] const std::optional<data::SheetScan>& scan() const { return scan_; }
+    // The window now shows this scan: the sheet's from here on, keeping its frame when it is the
+    // file the sheet had.
+    void scanShown(const std::string& path);
+    // Corners clicked or dragged into a frame that maps, or nullopt when they no longer make one.
+    void setScanFrame(const std::optional<core::FrameCorners>& frame);
+    // A click on the scan: the ruler distances of the place, then the compute command.
+    [[nodiscard]] ScanClick locateOnScan(const FieldTexts& fields, core::ImagePoint at) const;
+    // Where the data file's points on the sheet are on the scan; none without a frame.
+    [[nodiscard]] std::vector<core::ImagePoint> scanMarkers(const FieldTexts& fields) const;
+    // Where a packed latitude and longitude are on the scan, when on the sheet and framed.
+    [[nodiscard]] std::optional<core::ImagePoint> scanPixel(const FieldTexts& fields,
+                                                            std::string_view latitude,
+                                                            std::string_view longitude) const;
+
   private:
+    // The scan of a settings file just loaded becomes the sheet's; one that is not where the
+    // file says is asked for again.
+    void takeSettingsScan(Asker& asker);
+
     std::unique_ptr<data::PointTable> table_;
     std::optional<long> count_;
     data::SettingsSlots settings_;
-    std::string names_[4];  // by dialog; [2] is the current data file
+    std::string names_[5];  // by dialog; [2] is the current data file
+    std::optional<data::SheetScan> scan_;
 };
 
 // The sheet's texts as a settings file gives them back: the scale, then Text2, Text3 and Text4,

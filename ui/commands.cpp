@@ -54,6 +54,7 @@ void Form1::apply(const session::Outcome& out) {
     if (out.error) qInfo("ridgemap: %s", out.error->description().c_str());
     if (out.message) showMessage(*prompts_, *out.message);
     if (out.focus) field(*out.focus)->setFocus();
+    showScanMarks();
 }
 
 void Form1::compute() {
@@ -88,7 +89,10 @@ void Form1::openDataFile() {
 }
 
 void Form1::openSettings() {
-    apply(session_.openSettings(asker_));
+    const session::Outcome out = session_.openSettings(asker_);
+    apply(out);
+    // A file that was read describes the sheet whole: its scan too, or that it has none.
+    if (out.selectScale) showSettingsScan();
 }
 
 void Form1::saveSettings() {

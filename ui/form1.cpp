@@ -240,6 +240,7 @@ Form1::Form1(std::unique_ptr<Prompts> prompts, QWidget* parent)
     buildMenus();
     setTabOrder();
     wireFields();
+    wireScan();
     initialState();
     // Client area 11595 x 7245 twips below the menu bar, at left 195, top 1230.
     resize(11595 / kTwipsPerPixel, 7245 / kTwipsPerPixel + menuBar()->sizeHint().height());
@@ -377,6 +378,7 @@ void Form1::buildMenus() {
     g->setObjectName(QStringLiteral("MNUG"));
     add(g, QStringLiteral("MNUGS"), QStringLiteral("地形図画像の保存(&S)"), &Form1::saveImage);
     add(g, QStringLiteral("MNUGC"), QStringLiteral("地形図画像のクリア(&C)"), &Form1::clearImage);
+    add(g, QStringLiteral("MNUGO"), QStringLiteral("スキャン画像を開く(&O)"), &Form1::openScan);
 }
 
 void Form1::setTabOrder() {

@@ -4,6 +4,7 @@
 // is the session's; a command reads the window's fields, calls the session and applies the
 // outcome.
 #include <QMainWindow>
+#include <QPointF>
 #include <QString>
 #include <array>
 #include <memory>
@@ -18,6 +19,7 @@ class QRadioButton;
 
 namespace ridgemap::ui {
 
+class ScanWindow;
 class SheetCanvas;
 
 class Form1 : public QMainWindow {
@@ -39,12 +41,15 @@ class Form1 : public QMainWindow {
     void saveSettings();
     void saveImage();
     void clearImage();
+    // Opens a scan of the sheet in the scan window, one per window (ui/scancommands.cpp).
+    void openScan();
 
     [[nodiscard]] QString currentDataFile() const;
     [[nodiscard]] const data::PointTable& table() const { return session_.table(); }
     [[nodiscard]] SheetCanvas* canvas() const { return canvas_; }
     [[nodiscard]] QLineEdit* field(session::Field f) const;
     [[nodiscard]] session::Session& session() { return session_; }
+    [[nodiscard]] ScanWindow* scanWindow() const { return scanWindow_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +70,19 @@ class Form1 : public QMainWindow {
     void apply(const session::Outcome& outcome);
     [[nodiscard]] QLabel* label(session::Label l) const;
 
+    // The scan window's side (ui/scancommands.cpp).
+    void wireScan();
+    ScanWindow* makeScanWindow();
+    void raiseScanWindow();
+    void scanLoaded(const QString& path);
+    void locateOnScan(QPointF scanPoint);
+    // The sheet's scan after a settings file was read: the file's, or none.
+    void showSettingsScan();
+    // The expected frame at the side fields and for the scan window's check.
+    void showSheetHints();
+    // The data file's points and the point of Text1(7), Text1(8) on the scan.
+    void showScanMarks();
+
     std::unique_ptr<Prompts> prompts_;
     PromptsAsker asker_;
     session::Session session_;
@@ -74,6 +92,7 @@ class Form1 : public QMainWindow {
     QRadioButton* option2_ = nullptr;
     QLabel* count_ = nullptr;  // Label30
     SheetCanvas* canvas_ = nullptr;
+    ScanWindow* scanWindow_ = nullptr;  // made when first opened
     bool activated_ = false;
 };
 

@@ -71,6 +71,8 @@ QString defaultSuffix(session::Dialog dialog) {
             return QStringLiteral("MND");
         case session::Dialog::Image:
             return QStringLiteral("BMP");
+        case session::Dialog::Scan:
+            break;  // only opened: a scan is taken as it is named
     }
     return {};
 }
@@ -112,6 +114,8 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
         QStringLiteral("条件設定ファイル（*.CFG）|*.CFG"),
         QStringLiteral("みねあるき形式（*.MND,*.DAT）|*.MND;*.DAT"),
         QStringLiteral("BMP形式（*.BMP）|*.BMP"),
+        QStringLiteral("画像ファイル（*.PNG,*.JPG,*.TIF,*.BMP）|"
+                       "*.PNG;*.JPG;*.JPEG;*.TIF;*.TIFF;*.BMP"),
     };
     const auto n = static_cast<int>(dialog);
     return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered,

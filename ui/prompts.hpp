@@ -14,10 +14,10 @@ inline constexpr session::Answer kAnswerOk = session::Answer::Ok;
 inline constexpr session::Answer kAnswerYes = session::Answer::Yes;
 inline constexpr session::Answer kAnswerNo = session::Answer::No;
 
-// One of the window's three file dialogs, as it is about to be shown.
+// One of the window's file dialogs, as it is about to be shown.
 struct FileDialogRequest {
     session::Dialog dialog = session::Dialog::Data;
-    QString name;      // "CommonDialog1", "CommonDialog2" or "CommonDialog3"
+    QString name;      // "CommonDialog1" to "CommonDialog4"
     QString filter;    // "description|pattern;pattern"
     QString fileName;  // the name it remembers from its last use
     QString defaultSuffix;  // given to a name typed without one: "MND", "CFG", "BMP"

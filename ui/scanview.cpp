@@ -94,6 +94,7 @@ void ScanView::setScan(std::shared_ptr<const ScanImage> scan) {
     single_ = false;
     points_.clear();
     highlight_.reset();
+    setFrameWarning(QString());
     drag_ = Drag::None;
     if (scan_) {
         crosshair_ = QPointF(scan_->size.width() / 2.0, scan_->size.height() / 2.0);
@@ -225,6 +226,13 @@ void ScanView::clearCorners() {
     step_ = -1;
     single_ = false;
     setPrompt(QString());
+    setFrameWarning(QString());
+    viewport()->update();
+}
+
+void ScanView::setFrameWarning(const QString& text) {
+    frameWarning_ = text;
+    setToolTip(text);
     viewport()->update();
 }
 
@@ -493,14 +501,16 @@ void ScanView::drawScan(QPainter& p, const QRect& area) const {
 void ScanView::drawOverlays(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing, true);
     // The frame, as far as its corners are known.
-    const QColor frameColour(255, 0, 255);
-    p.setPen(QPen(frameColour, 1.5));
+    const bool warned = !frameWarning_.isEmpty();
+    const QColor frameColour = warned ? QColor(255, 96, 0) : QColor(255, 0, 255);
+    p.setPen(QPen(frameColour, 1.5, warned ? Qt::DashLine : Qt::SolidLine));
     const int ring[4] = {0, 1, 3, 2};
     for (int i = 0; i < 4; ++i) {
         const auto& a = corners_[static_cast<std::size_t>(ring[i])];
         const auto& b = corners_[static_cast<std::size_t>(ring[(i + 1) % 4])];
         if (a && b) p.drawLine(viewportAt(*a), viewportAt(*b));
     }
+    p.setPen(QPen(frameColour, 1.5));
     for (int i = 0; i < 4; ++i) {
         const auto& c = corners_[static_cast<std::size_t>(i)];
         if (!c) continue;

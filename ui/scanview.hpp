@@ -47,12 +47,18 @@ class ScanView : public QAbstractScrollArea {
     [[nodiscard]] std::optional<core::FrameCorners> corners() const;
     void clearCorners();
     [[nodiscard]] bool inCornerMode() const { return step_ >= 0; }
+    // What is wrong with the frame, drawn dashed in another colour and told by the tooltip; the
+    // empty text for a frame that is fine. A new scan or new corners end it.
+    void setFrameWarning(const QString& text);
+    [[nodiscard]] const QString& frameWarning() const { return frameWarning_; }
     // What the view asks of the user now, or the empty text.
     [[nodiscard]] const QString& prompt() const { return prompt_; }
 
     // Markers for the data file's points, and the one just computed.
     void setPoints(std::vector<QPointF> scanPoints);
     void setHighlight(std::optional<QPointF> scanPoint);
+    [[nodiscard]] const std::vector<QPointF>& points() const { return points_; }
+    [[nodiscard]] const std::optional<QPointF>& highlight() const { return highlight_; }
 
     // The cross-hair, which the mouse and the arrow keys move.
     [[nodiscard]] QPointF crosshair() const { return crosshair_; }
@@ -117,6 +123,7 @@ class ScanView : public QAbstractScrollArea {
     int step_ = -1;        // the corner asked for, -1 outside the corner mode
     bool single_ = false;  // the mode asks for step_ alone
     QString prompt_;
+    QString frameWarning_;
     std::vector<QPointF> points_;
     std::optional<QPointF> highlight_;
     QPointF crosshair_;

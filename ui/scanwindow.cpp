@@ -96,37 +96,82 @@ void ScanWindow::loadingShown(bool shown) {
     cancelAction_->setEnabled(shown);
 }
 
+void ScanWindow::clear() {
+    loader_->cancel();
+    view_->setScan(nullptr);
+    setStatus(QString());
+}
+
+QString ScanWindow::shownPath() const {
+    return view_->scan() ? view_->scan()->path : QString();
+}
+
+void ScanWindow::setFrame(const core::FrameCorners& corners) {
+    view_->setCorners(corners);
+    checkFrame(corners);
+}
+
+void ScanWindow::clearFrame() {
+    view_->clearCorners();
+    emit frameCleared();
+}
+
 void ScanWindow::setExpectedProportion(std::optional<double> proportion) {
     expected_ = proportion;
+    const auto corners = view_->corners();
+    if (!corners || view_->inCornerMode() || core::frameShape(*corners) != core::FrameShape::Sane) {
+        return;
+    }
+    const QString warning = proportionWarning(*corners);
+    if (warning == view_->frameWarning()) return;
+    view_->setFrameWarning(warning);
+    setStatus(warning.isEmpty() ? QString::fromStdString(msg::kCornersSet) : warning);
 }
 
 QString ScanWindow::statusText() const {
     return status_->text();
 }
 
+void ScanWindow::showNote(const QString& text) {
+    setStatus(text);
+}
+
 void ScanWindow::setStatus(const QString& text) {
     status_->setText(text);
 }
 
+QString ScanWindow::proportionWarning(const core::FrameCorners& corners) const {
+    const double clicked = core::frameProportion(corners);
+    if (!expected_ || core::proportionAgrees(clicked, *expected_)) return {};
+    return QString::fromStdString(msg::frameProportionOff(clicked, *expected_));
+}
+
 void ScanWindow::checkFrame(const core::FrameCorners& corners) {
+    QString problem;
     switch (core::frameShape(corners)) {
         case core::FrameShape::Degenerate:
-            setStatus(QString::fromStdString(msg::kFrameDegenerate));
-            return;
+            problem = QString::fromStdString(msg::kFrameDegenerate);
+            break;
         case core::FrameShape::NotConvex:
-            setStatus(QString::fromStdString(msg::kFrameNotConvex));
-            return;
+            problem = QString::fromStdString(msg::kFrameNotConvex);
+            break;
         case core::FrameShape::Mirrored:
-            setStatus(QString::fromStdString(msg::kFrameMirrored));
-            return;
+            problem = QString::fromStdString(msg::kFrameMirrored);
+            break;
         case core::FrameShape::Sane:
             break;
     }
-    const double clicked = core::frameProportion(corners);
-    if (expected_ && !core::proportionAgrees(clicked, *expected_)) {
-        setStatus(QString::fromStdString(msg::frameProportionOff(clicked, *expected_)));
+    if (!problem.isEmpty()) {
+        view_->setFrameWarning(problem);
+        setStatus(problem);
+        emit frameCleared();
         return;
     }
+    // A frame of another proportion may be a corner clicked amiss, a stretched print or another
+    // sheet: the user is told, and the clicks still measure.
+    const QString warning = proportionWarning(corners);
+    view_->setFrameWarning(warning);
+    setStatus(warning.isEmpty() ? QString::fromStdString(msg::kCornersSet) : warning);
     emit frameChanged(corners);
 }
 

@@ -34,23 +34,38 @@ class ScanWindow : public QMainWindow {
     void open(const QString& path);
     void cancelLoading();
     [[nodiscard]] bool loading() const;
+    // Drops the scan shown and any load under way.
+    void clear();
+    // The file of the scan shown; empty when none is.
+    [[nodiscard]] QString shownPath() const;
+
+    // A frame known from before (the settings), checked like a clicked one.
+    void setFrame(const core::FrameCorners& corners);
+    void clearFrame();
 
     // The paper frame's height over width (from the sheet's sides), to check clicked frames
-    // against; nullopt leaves the check out.
+    // against; nullopt leaves the check out. The frame shown is checked again.
     void setExpectedProportion(std::optional<double> proportion);
     [[nodiscard]] QString statusText() const;
+    // What a click did, in the status line.
+    void showNote(const QString& text);
 
   signals:
     void loaded(const QString& path);
     // A scan that could not be loaded, for the caller to show; not sent for a cancelled load.
     void loadFailed(const ridgemap::session::Message& message);
     void picked(QPointF scanPoint);
-    // A clicked or dragged frame that is sane and, where known, of the paper's proportion.
+    // A clicked or dragged frame that maps: its shape is sane. One of another proportion than
+    // the paper's is marked, and still measures.
     void frameChanged(const ridgemap::core::FrameCorners& corners);
+    // The frame shown can no longer be measured on: its corners make no frame, or are gone.
+    void frameCleared();
 
   private:
     void setStatus(const QString& text);
     void checkFrame(const core::FrameCorners& corners);
+    // Why the frame's proportion is not the paper's, or the empty text.
+    [[nodiscard]] QString proportionWarning(const core::FrameCorners& corners) const;
     void loadingShown(bool shown);
 
     ScanView* view_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/cp932.hpp"
 #include "testfiles.hpp"
 
 namespace ridgemap::data {
@@ -21,7 +22,8 @@ using testing::TempDir;
 using testing::writeBytes;
 
 SheetSettings hakusan() {
-    return {Scale::Scale25000, "白山", "36.0730", "136.3730", "370.2", "370.4", "450.3", "450.0"};
+    return {Scale::Scale25000, "白山",  "36.0730", "136.3730",  "370.2",
+            "370.4",           "450.3", "450.0",   std::nullopt};
 }
 const std::string kHakusanBytes =
     " 2.5 \r\n\x94\x92\x8E\x52\r\n36.0730\r\n136.3730\r\n370.2\r\n370.4\r\n450.3\r\n450.0\r\n";
@@ -159,6 +161,108 @@ TEST(ScaleOfSlot, OnlyTwoPointFiveIsTheLargeScale) {
         SettingsSlots s;
         s.slot[1] = text;
         EXPECT_EQ(scaleOfSlot(s), scale) << text;
+    }
+}
+
+// Lines 9 and 10: the sheet's scan and its frame, after the eight lines of the sheet.
+const SheetScan kHakusanScan{
+    "/home/yama/scan/白山.png",
+    core::FrameCorners{{112.5, 80.5}, {4410, 95.25}, {98, 3590.5}, {4402.5, 3604}}};
+const std::string kHakusanScanLines =
+    "/home/yama/scan/\x94\x92\x8E\x52.png\r\n112.5 80.5 4410 95.25 98 3590.5 4402.5 3604\r\n";
+
+TEST_F(LoadSettings, TheScanComesBackWithTheSheet) {
+    SheetSettings s = hakusan();
+    s.scan = kHakusanScan;
+    ASSERT_EQ(kindOf(saveSettings(dir.path("h.CFG"), s)), kOk);
+    EXPECT_EQ(readBytes(dir.path("h.CFG")), kHakusanBytes + kHakusanScanLines);
+    ASSERT_EQ(kindOf(loadSettings(dir.path("h.CFG"), slots)), kOk);
+    EXPECT_EQ(slots.lines, 10u);
+    EXPECT_EQ(slots.slot[8], "450.0");  // the sheet's lines are where they always were
+    EXPECT_EQ(scanOfSlots(slots), kHakusanScan);
+
+    // A scan whose frame is not set yet keeps its place with an empty tenth line.
+    s.scan->frame.reset();
+    ASSERT_EQ(kindOf(saveSettings(dir.path("h.CFG"), s)), kOk);
+    EXPECT_EQ(readBytes(dir.path("h.CFG")),
+              kHakusanBytes + "/home/yama/scan/\x94\x92\x8E\x52.png\r\n\r\n");
+    ASSERT_EQ(kindOf(loadSettings(dir.path("h.CFG"), slots)), kOk);
+    EXPECT_EQ(scanOfSlots(slots), s.scan);
+
+    // Frames of any sub-pixel place read back as the same doubles.
+    const core::FrameCorners odd{
+        {1.0 / 3, 2.0 / 3}, {10000.0 / 7, 0.1}, {-0.5, 1e-7}, {8999.99, 12345.678}};
+    s.scan->frame = odd;
+    ASSERT_EQ(kindOf(saveSettings(dir.path("h.CFG"), s)), kOk);
+    ASSERT_EQ(kindOf(loadSettings(dir.path("h.CFG"), slots)), kOk);
+    EXPECT_EQ(scanOfSlots(slots)->frame, odd);
+}
+
+// Slots outlive a load, but the scan is the file's own: a short file has none.
+TEST_F(LoadSettings, AFileWithoutScanLinesHasNoScanWhateverTheSlotsHold) {
+    ASSERT_EQ(load(kHakusanBytes + kHakusanScanLines), kOk);
+    ASSERT_EQ(scanOfSlots(slots), kHakusanScan);
+
+    ASSERT_EQ(load(kHakusanBytes), kOk);
+    EXPECT_EQ(slots.lines, 8u);
+    EXPECT_EQ(slots.slot[9], "/home/yama/scan/白山.png");  // left by the load before
+    EXPECT_EQ(scanOfSlots(slots), std::nullopt);
+
+    ASSERT_EQ(load(kHakusanBytes + kHakusanScanLines), kOk);
+    ASSERT_EQ(load(kHakusanBytes + "/elsewhere/kita.png\r\n"), kOk);
+    EXPECT_EQ(scanOfSlots(slots), (SheetScan{"/elsewhere/kita.png", std::nullopt}));
+
+    for (const char* nothing : {"\r\n\r\n", "file://\r\n0 0 1 0 0 1 1 1\r\n"}) {
+        ASSERT_EQ(load(kHakusanBytes + nothing), kOk);
+        EXPECT_EQ(scanOfSlots(slots), std::nullopt);
+    }
+
+    // A failed load leaves the last file's scan as it was.
+    ASSERT_EQ(load(kHakusanBytes + kHakusanScanLines), kOk);
+    EXPECT_EQ(load(kHakusanBytes + kHakusanScanLines + "eleven\r\n"), ErrorKind::TooManyLines);
+    EXPECT_EQ(scanOfSlots(slots), kHakusanScan);
+}
+
+TEST(ScanPathLine, PathsTheCodePageCannotGiveBackBecomeFileUrls) {
+    const struct {
+        const char* path;
+        const char* line;
+    } cases[] = {
+        {"/home/yama/hakusan.png", "/home/yama/hakusan.png"},
+        {"/home/yama/白山 2 ～.png", "/home/yama/白山 2 ～.png"},
+        {"/home/yama/100%.png", "/home/yama/100%.png"},
+        {"/home/yama/한라산.png", "file:///home/yama/%ED%95%9C%EB%9D%BC%EC%82%B0.png"},
+        // The JIS wave dash would come back as the full-width tilde: another name.
+        {"/scan/\u301C.png", "file:///scan/%E3%80%9C.png"},
+        {"/scan/\xFF\xFE.png", "file:///scan/%FF%FE.png"},  // bytes that are no UTF-8
+        {"/scan/a\r\nb.png", "file:///scan/a%0D%0Ab.png"},
+        {"file:/scan/a b.png", "file://file%3A/scan/a%20b.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string line = scanPathLine(c.path);
+        EXPECT_EQ(line, c.line);
+        EXPECT_TRUE(encodeCp932(line));
+        EXPECT_EQ(pathOfScanLine(line), c.path);
+    }
+    // Broken escapes are a name as it stands.
+    for (const char* line : {"file:///scan/a%2", "file:///scan/a%zz.png", "file:///scan/%"}) {
+        EXPECT_EQ(pathOfScanLine(line), line);
+    }
+    EXPECT_EQ(pathOfScanLine("file:///scan/a%2fb"), "/scan/a/b");
+}
+
+TEST(FrameLine, EightNumbersOrNoFrame) {
+    EXPECT_EQ(frameLine(std::nullopt), "");
+    const core::FrameCorners frame{{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    EXPECT_EQ(frameLine(frame), "1 2 3 4 5 6 7 8");
+    for (const char* line :
+         {"1 2 3 4 5 6 7 8", "  1\t2 3   4 5 6 7 8 ", "1 2 3 4 5 6 7 8.0", "1e0 2 3 4 5 6 7 8"}) {
+        EXPECT_EQ(frameOfLine(line), frame) << line;
+    }
+    for (const char* line : {"", "1 2 3 4 5 6 7", "1 2 3 4 5 6 7 8 9", "1 2 3 4 5 6 7 x",
+                             "1,2 3 4 5 6 7 8 9", "1 2 3 4 5 6 7 1e999", "1 2 3 4 5 6 7 8x"}) {
+        EXPECT_EQ(frameOfLine(line), std::nullopt) << line;
     }
 }
 

@@ -236,6 +236,7 @@ TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
         {"データファイル(&D)", "MNUDO", "データファイルのオープン(&O)"},
         {"地形図画像(&G)", "MNUGS", "地形図画像の保存(&S)"},
         {"地形図画像(&G)", "MNUGC", "地形図画像のクリア(&C)"},
+        {"地形図画像(&G)", "MNUGO", "スキャン画像を開く(&O)"},
     };
     QStringList menus;
     for (QAction* a : window->menuBar()->actions()) menus << a->text();

@@ -23,84 +23,12 @@
 #include "core/frame.hpp"
 #include "core/numtext.hpp"
 #include "core/sheet.hpp"
-#include "scan_files.hpp"
+#include "scan_sheet.hpp"
 #include "ui/scanloader.hpp"
 #include "ui/scanview.hpp"
 
 namespace ridgemap::test {
 namespace {
-
-constexpr const char* kSouth = "35.4500";
-constexpr const char* kWest = "136.3730";
-constexpr core::FrameSides kSides{369.9, 370.1, 451.8, 452.2};
-
-struct Mm {
-    double x, y;  // millimetres on paper, x east and y north from the south-west corner
-};
-
-// The paper frame with exactly these sides: the north side 0.2 mm in at each end.
-struct Paper {
-    Mm sw{0.0, 0.0};
-    Mm se{kSides.bottom, 0.0};
-    Mm nw{0.2, std::sqrt(kSides.left* kSides.left - 0.04)};
-    Mm ne{kSides.bottom - 0.2, std::sqrt(kSides.right* kSides.right - 0.04)};
-
-    // Where the ruler distances are on paper, as locatePoint reads them.
-    [[nodiscard]] Mm at(core::SheetDistances d) const {
-        const std::optional<core::FrameFraction> f = core::fractionOfDistances(kSides, d);
-        const double u = f->u, v = f->v;
-        return {(1 - u) * (1 - v) * sw.x + u * (1 - v) * se.x + (1 - u) * v * nw.x + u * v * ne.x,
-                (1 - u) * (1 - v) * sw.y + u * (1 - v) * se.y + (1 - u) * v * nw.y + u * v * ne.y};
-    }
-};
-
-// The camera: 100 dots to the inch, turned 0.7 degrees, and a perspective that makes the
-// south side 0.3 % shorter than the north one, as a photo taken from a little above the top.
-struct Camera {
-    double scale = 100.0 / 25.4;
-    double angle = 0.7 * std::numbers::pi / 180.0;
-    double margin = 80.0;
-    double tilt = 0.003 / 1500.0;  // per pixel down the image
-
-    [[nodiscard]] core::ImagePoint pixel(Mm p) const {
-        // Upright pixels first, y down, then turned about the middle of the frame.
-        const double x = p.x * scale;
-        const double y = (375.0 - p.y) * scale;
-        const double cx = 226.0 * scale, cy = 185.0 * scale;
-        const double rx = cx + (x - cx) * std::cos(angle) - (y - cy) * std::sin(angle);
-        const double ry = cy + (x - cx) * std::sin(angle) + (y - cy) * std::cos(angle);
-        const double w = 1.0 + tilt * ry;
-        return {margin + (rx - cx) / w + cx, margin + ry / w};
-    }
-};
-
-struct Mark {
-    const char* fromLeft;
-    const char* fromBottom;
-};
-
-// Places typed as a user reads the ruler, all over the frame and near its corners.
-constexpr Mark kMarks[] = {
-    {"12.5", "20.0"},   {"200.0", "150.0"}, {"440.0", "360.0"}, {"226.1", "185.3"},
-    {"5.0", "365.0"},   {"447.5", "3.5"},   {"100.0", "300.0"}, {"350.0", "80.0"},
-    {"300.7", "250.2"}, {"451.0", "368.0"},
-};
-
-core::Located ruler(const std::string& fromLeft, const std::string& fromBottom) {
-    const std::string left = core::plainNumber(kSides.left);
-    const std::string right = core::plainNumber(kSides.right);
-    const std::string top = core::plainNumber(kSides.top);
-    const std::string bottom = core::plainNumber(kSides.bottom);
-    const core::LocateInput in{kSouth, kWest,    left, right, top,
-                               bottom, fromLeft, "",   "",    fromBottom};
-    const core::LocateResult r = core::locatePoint(in, core::Scale::Scale25000);
-    if (const auto* at = std::get_if<core::Located>(&r)) return *at;
-    return {"no result", "no result"};
-}
-
-double seconds(const std::string& packed) {
-    return core::DRR(core::val(packed));
-}
 
 class ScanAccuracy : public ::testing::Test {
   protected:
@@ -114,47 +42,13 @@ class ScanAccuracy : public ::testing::Test {
         QObject::connect(&view, &ui::ScanView::picked, [this](QPointF p) { picks.push_back(p); });
     }
 
-    // The photo: white paper, the frame's sides in black, each mark a red dot.
     QString photograph() {
-        QImage image(1960, 1640, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto px = [&](Mm m) {
-            const core::ImagePoint q = camera.pixel(m);
-            return QPointF(q.x, q.y);
-        };
-        p.setPen(QPen(Qt::black, 2.0));
-        p.drawLine(px(paper.nw), px(paper.ne));
-        p.drawLine(px(paper.ne), px(paper.se));
-        p.drawLine(px(paper.se), px(paper.sw));
-        p.drawLine(px(paper.sw), px(paper.nw));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 0, 0));
-        for (const Mark& m : kMarks) {
-            p.drawEllipse(px(paper.at({core::val(m.fromLeft), core::val(m.fromBottom)})), 3.0, 3.0);
-        }
-        p.end();
         const QString file = dir.filePath(QStringLiteral("photo.png"));
-        EXPECT_TRUE(writeImage(image, file, "png"));
+        EXPECT_TRUE(test::photograph(paper, camera, file));
         return file;
     }
-
-    // Where a mark is on the loaded scan: the centre of its red pixels, each weighted by how
-    // red it is, near where it was drawn.
     QPointF markOnScan(core::ImagePoint near) const {
-        const QImage& image = view.scan()->levels.front().image;
-        double sx = 0, sy = 0, sw = 0;
-        for (int y = static_cast<int>(near.y) - 8; y <= static_cast<int>(near.y) + 8; ++y) {
-            for (int x = static_cast<int>(near.x) - 8; x <= static_cast<int>(near.x) + 8; ++x) {
-                const QRgb c = image.pixel(x, y);
-                const double w = qRed(c) > 128 ? 255.0 - qGreen(c) : 0.0;
-                sx += w * (x + 0.5);
-                sy += w * (y + 0.5);
-                sw += w;
-            }
-        }
-        return {sx / sw, sy / sw};
+        return test::markOnScan(view.scan()->levels.front().image, near);
     }
 
     // A click at 4x on the screen pixel nearest to a place, as a careful user makes it.
@@ -193,9 +87,9 @@ TEST_F(ScanAccuracy, AClickedMarkGivesTheRulersPositionWithinASecond) {
     const std::optional<core::FrameCorners> frame = view.corners();
     ASSERT_TRUE(frame);
     EXPECT_EQ(core::frameShape(*frame), core::FrameShape::Sane);
-    EXPECT_TRUE(
-        core::proportionAgrees(core::frameProportion(*frame),
-                               (kSides.left + kSides.right) / (kSides.top + kSides.bottom)));
+    EXPECT_TRUE(core::proportionAgrees(
+        core::frameProportion(*frame),
+        (kSheetSides.left + kSheetSides.right) / (kSheetSides.top + kSheetSides.bottom)));
     EXPECT_TRUE(picks.empty());
 
     for (const Mark& m : kMarks) {
@@ -208,7 +102,7 @@ TEST_F(ScanAccuracy, AClickedMarkGivesTheRulersPositionWithinASecond) {
         const std::optional<core::FrameFraction> f =
             core::frameFraction(*frame, {picks[0].x(), picks[0].y()});
         ASSERT_TRUE(f);
-        const core::SheetDistances d = core::sheetDistances(kSides, *f);
+        const core::SheetDistances d = core::sheetDistances(kSheetSides, *f);
         // The frame's sides are straight lines, but a tilted photo squeezes the far half more
         // than the near one, which the map between the corners does not follow: 0.3 % of tilt
         // leaves 0.3 mm in the middle. Half a millimetre is 12.5 m, under half a second.

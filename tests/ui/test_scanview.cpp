@@ -506,30 +506,47 @@ TEST_F(ScanWindowTest, ClickedFramesAreChecked) {
     const QPoint bl = view->viewportAt({20, 130}).toPoint();
     const QPoint br = view->viewportAt({180, 130}).toPoint();
 
-    clickCorners({tl, tr, br, bl});  // bottom corners swapped: the sides cross
-    EXPECT_EQ(window.statusText(),
-              QStringLiteral("図郭の辺が交差しています。四隅を指定し直してください"));
-    clickCorners({tr, tl, br, bl});
-    EXPECT_EQ(window.statusText(),
-              QStringLiteral("図郭の四隅の順が違います（左上、右上、左下、右下の順です）"));
-    clickCorners({tl, tl, bl, br});
-    EXPECT_EQ(window.statusText(), QStringLiteral("図郭の四隅が近すぎるか一直線に並んでいます。"
-                                                  "四隅を指定し直してください"));
+    int cleared = 0;
+    QObject::connect(&window, &ui::ScanWindow::frameCleared, [&] { ++cleared; });
+    // Frames that cannot be measured on: told in the status and at the frame, and no frame.
+    const struct {
+        QPoint corners[4];
+        const char* problem;
+    } bad[] = {
+        {{tl, tr, br, bl}, "図郭の辺が交差しています。四隅を指定し直してください"},
+        {{tr, tl, br, bl}, "図郭の四隅の順が違います（左上、右上、左下、右下の順です）"},
+        {{tl, tl, bl, br},
+         "図郭の四隅が近すぎるか一直線に並んでいます。四隅を指定し直してください"},
+    };
+    for (const auto& b : bad) {
+        clickCorners(b.corners);
+        EXPECT_EQ(window.statusText(), QString::fromUtf8(b.problem));
+        EXPECT_EQ(view->toolTip(), QString::fromUtf8(b.problem));
+    }
     EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(cleared, 3);
 
-    // 110 / 160 = 0.6875 against a paper frame of 370 / 452 = 0.8186.
+    // 110 / 160 = 0.6875 against a paper frame of 370 / 452 = 0.8186: marked, and measured on.
     window.setExpectedProportion(370.0 / 452.0);
     clickCorners({tl, tr, bl, br});
     EXPECT_TRUE(
         window.statusText().startsWith(QStringLiteral("図郭の縦横比が地形図と合いません（0.6")))
         << window.statusText().toStdString();
     EXPECT_TRUE(window.statusText().endsWith(QStringLiteral("、地形図は 0.819）")));
-    EXPECT_TRUE(frames.empty());
-    window.setExpectedProportion(0.69);
-    clickCorners({tl, tr, bl, br});
-    EXPECT_EQ(window.statusText(), QStringLiteral("図郭の四隅を指定しました"));
+    EXPECT_EQ(view->toolTip(), window.statusText());
+    EXPECT_EQ(view->frameWarning(), window.statusText());
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], view->corners());
+
+    // The sheet's proportion changes: the frame shown is checked again, and no longer marked.
+    window.setExpectedProportion(0.69);
+    EXPECT_EQ(window.statusText(), QStringLiteral("図郭の四隅を指定しました"));
+    EXPECT_EQ(view->toolTip(), QString());
+    clickCorners({tl, tr, bl, br});
+    EXPECT_EQ(window.statusText(), QStringLiteral("図郭の四隅を指定しました"));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1], view->corners());
+    EXPECT_EQ(view->frameWarning(), QString());
 }
 
 }  // namespace
