@@ -79,8 +79,9 @@ constexpr Text kCsv{"Write CSV (UTF-8 with a byte-order mark)",
 constexpr Text kFormat{"Format (one of)", "形式（どちらか一つ）"};
 constexpr Text kOutput{"Write to this file instead of standard output",
                        "標準出力ではなくこのファイルに書き出します"};
-constexpr Text kDatum{"Datum of the data file: jgd2000 (世界測地系, the default) or tokyo (日本測地系)",
-                      "データファイルの測地系: jgd2000（世界測地系、既定）または tokyo（日本測地系）"};
+constexpr Text kDatum{
+    "Datum of the data file: jgd2000 (世界測地系, the default) or tokyo (日本測地系)",
+    "データファイルの測地系: jgd2000（世界測地系、既定）または tokyo（日本測地系）"};
 constexpr Text kImport{
     "Append the waypoints (and route points) of a GPX file or the rows of a CSV file to a data "
     "file, all or none",
@@ -115,7 +116,9 @@ void translateLabels(CLI::App& app) {
 CLI::Validator numeric(const Texts& tr) {
     const std::string why = tr(kNotANumber);
     return CLI::Validator(
-        [why](std::string& text) { return core::isNumeric(text) ? std::string() : why + ": " + text; },
+        [why](std::string& text) {
+            return core::isNumeric(text) ? std::string() : why + ": " + text;
+        },
         "");
 }
 
@@ -249,8 +252,8 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
     for (const session::IncomingPoint& p : plan->points) {
         if (!p.refusal) continue;
         refused = true;
-        err << a.file << ':' << p.source.line << ": " << p.refusal->text << "（"
-            << p.source.item << "番目の点「" << p.source.name << "」）\n";
+        err << a.file << ':' << p.source.line << ": " << p.refusal->text << "（" << p.source.item
+            << "番目の点「" << p.source.name << "」）\n";
     }
     const std::vector<data::Record> records = session::chosenRecords(*plan);
     if (a.dryRun) {
@@ -294,8 +297,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     if (japanese) translateLabels(app);
     app.option_defaults()->group(tr(kOptions));
     app.set_help_flag("-h,--help", tr(kHelpFlag))->group(tr(kOptions));
-    app.set_version_flag("--version", std::string("ridgemap ") + RIDGEMAP_VERSION,
-                         tr(kVersionFlag))
+    app.set_version_flag("--version", std::string("ridgemap ") + RIDGEMAP_VERSION, tr(kVersionFlag))
         ->group(tr(kOptions));
     // At most one, and none is said after the parse, so a wrong option is named as such.
     app.require_subcommand(0, 1);

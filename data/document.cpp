@@ -201,8 +201,8 @@ LineKind classify(std::string_view bytes, std::array<std::uint32_t, 7>& cuts) {
             return static_cast<std::uint32_t>(
                 static_cast<std::size_t>(token.data() - bytes.data()) + more);
         };
-        cuts = {offset(t->name, t->name.size()), offset(t->latitude, 0),
-                offset(t->latitude, t->latitude.size()), offset(t->longitude, 0),
+        cuts = {offset(t->name, t->name.size()),           offset(t->latitude, 0),
+                offset(t->latitude, t->latitude.size()),   offset(t->longitude, 0),
                 offset(t->longitude, t->longitude.size()), offset(t->elevation, 0),
                 offset(t->elevation, t->elevation.size())};
     }

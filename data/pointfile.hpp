@@ -95,7 +95,7 @@ struct ReadReport {
     bool ok = false;
     long failedLine = 0;  // when !ok: the failing line's number, 0 when the file cannot be opened
     long linesRead = 0;
-    long count = 0;               // linesRead + 1, or 0 for an empty file
+    long count = 0;              // linesRead + 1, or 0 for an empty file
     std::optional<Error> error;  // when !ok: why (UnreadableLine or PastTable with its line, or
                                  // why the file could not be read)
 };

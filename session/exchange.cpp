@@ -86,8 +86,8 @@ data::Result<ExportResult> exportPoints(const data::PointDocument& document, Exc
     std::vector<data::ExchangePoint> points;
     points.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        points.push_back(data::exchangePoint(records[i], (*wgs84)[i].latitude,
-                                             (*wgs84)[i].longitude));
+        points.push_back(
+            data::exchangePoint(records[i], (*wgs84)[i].latitude, (*wgs84)[i].longitude));
     }
     // A record the file format cannot carry (a control character in a comment, say) is passed
     // over with the writer's own reason, and the rest still go out.
@@ -134,8 +134,8 @@ std::optional<Message> refusalOf(const data::Record& r) {
 
 void recheck(IncomingPoint& point) {
     data::Record& r = point.record;
-    for (std::string* text : {&r.name, &r.latitude, &r.longitude, &r.elevation, &r.index,
-                              &r.attribute, &r.comment}) {
+    for (std::string* text :
+         {&r.name, &r.latitude, &r.longitude, &r.elevation, &r.index, &r.attribute, &r.comment}) {
         *text = data::foldJisForms(*text);
     }
     point.refusal = refusalOf(r);
@@ -153,7 +153,8 @@ data::Result<ImportPlan> planImportFromBytes(std::string_view bytes, ExchangeFor
     plan.warnings = std::move(read->warnings);
     std::vector<LatLon> positions;
     positions.reserve(read->points.size());
-    for (const data::ExchangePoint& p : read->points) positions.push_back({p.latitude, p.longitude});
+    for (const data::ExchangePoint& p : read->points)
+        positions.push_back({p.latitude, p.longitude});
     auto here = convert(positions, Datum::Jgd2000, datum);
     if (!here) return here.error();
     plan.points.reserve(read->points.size());
@@ -173,7 +174,8 @@ data::Result<ImportPlan> planImportFromBytes(std::string_view bytes, ExchangeFor
                 in.record = data::recordOf(moved, at.latitude, at.longitude);
             }
         }
-        if (in.record.latitude.empty()) in.record = data::recordOf(point, at.latitude, at.longitude);
+        if (in.record.latitude.empty())
+            in.record = data::recordOf(point, at.latitude, at.longitude);
         recheck(in);
     }
     return plan;

@@ -34,9 +34,9 @@ struct PassedLine {
 };
 
 struct ExportResult {
-    std::string bytes;                // the GPX or CSV file
-    std::size_t points = 0;           // how many records it holds
-    std::vector<PassedLine> passed;   // lines not exported although they are no header or comment
+    std::string bytes;               // the GPX or CSV file
+    std::size_t points = 0;          // how many records it holds
+    std::vector<PassedLine> passed;  // lines not exported although they are no header or comment
 };
 
 // The data file's records as a GPX or CSV file; datum is the data file's.

@@ -62,8 +62,7 @@ struct FieldTexts {
     }
     // Option1 means 1:25,000; anything else, neither selected included, 1:50,000.
     [[nodiscard]] core::Scale scale() const {
-        return option == ScaleOption::Option1 ? core::Scale::Scale25000
-                                              : core::Scale::Scale50000;
+        return option == ScaleOption::Option1 ? core::Scale::Scale25000 : core::Scale::Scale50000;
     }
 };
 

@@ -73,20 +73,20 @@ TEST(Usage, WrongArgumentsSayWhatIsWrongInOneLine) {
         {{}, "a subcommand is needed"},
         {{"--bogus"}, "--bogus"},
         {{"frobnicate"}, "frobnicate"},
-        {{"locate", "--scale", "20000", "--corner", "35.45,136.37", "--sides", "1,1,1,1",
-          "--left", "1", "--bottom", "1"},
-         "20000"},
-        {{"locate", "--scale", "25000", "--corner", "35.45,x", "--sides", "1,1,1,1", "--left",
+        {{"locate", "--scale", "20000", "--corner", "35.45,136.37", "--sides", "1,1,1,1", "--left",
           "1", "--bottom", "1"},
+         "20000"},
+        {{"locate", "--scale", "25000", "--corner", "35.45,x", "--sides", "1,1,1,1", "--left", "1",
+          "--bottom", "1"},
          "not a number: x"},
         {{"locate", "--scale", "25000", "--corner", "35.45", "--sides", "1,1,1,1", "--left", "1",
           "--bottom", "1"},
          "--corner"},
-        {{"locate", "--scale", "25000", "--corner", "35.45,136.37", "--sides", "1,1,1,1",
-          "--left", "1", "--right", "1", "--bottom", "1"},
+        {{"locate", "--scale", "25000", "--corner", "35.45,136.37", "--sides", "1,1,1,1", "--left",
+          "1", "--right", "1", "--bottom", "1"},
          "--left"},
-        {{"locate", "--scale", "25000", "--corner", "35.45,136.37", "--sides", "1,1,1,1",
-          "--left", "1"},
+        {{"locate", "--scale", "25000", "--corner", "35.45,136.37", "--sides", "1,1,1,1", "--left",
+          "1"},
          "--top"},
     };
     for (const auto& c : cases) {
@@ -125,9 +125,9 @@ TEST(Usage, TheLocaleDecidesTheLanguage) {
         const char *all, *messages, *lang;
         bool japanese;
     } cases[] = {
-        {"", "", "ja_JP.UTF-8", true},       {"", "", "en_US.UTF-8", false},
-        {"C", "", "ja_JP.UTF-8", false},     {"", "ja_JP.eucJP", "C", true},
-        {"ja_JP.UTF-8", "C", "C", true},     {"", "", "", false},
+        {"", "", "ja_JP.UTF-8", true},   {"", "", "en_US.UTF-8", false},
+        {"C", "", "ja_JP.UTF-8", false}, {"", "ja_JP.eucJP", "C", true},
+        {"ja_JP.UTF-8", "C", "C", true}, {"", "", "", false},
     };
     for (const auto& c : cases) {
         setenv("LC_ALL", c.all, 1);

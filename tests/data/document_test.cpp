@@ -1,4 +1,6 @@
 // The data file as a document of lines: nothing lost, and the fields of each record as written.
+#include "data/document.hpp"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -7,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "data/document.hpp"
 #include "generator.hpp"
 #include "testfiles.hpp"
 
@@ -62,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {E::Lf, E::Cr, E::Cr, E::CrLf, E::None},
                  {K::Marked, K::Record, K::Record, K::Unreadable, K::Unreadable}},
         LineCase{"lone_cr_at_the_end", "A 1 2 \r", {E::Cr}, {K::Record}},
-        LineCase{"blank_lines", "\r\n\n\r", {E::CrLf, E::Lf, E::Cr},
+        LineCase{"blank_lines",
+                 "\r\n\n\r",
+                 {E::CrLf, E::Lf, E::Cr},
                  {K::Unreadable, K::Unreadable, K::Unreadable}},
         LineCase{"nul_bytes_and_broken_cp932",
                  std::string("\0\x81 1 2 \r\n\x82\xA0\xFF", 12),
@@ -79,8 +82,8 @@ TEST(Document, AnyBytesWriteBackAsTheyWere) {
         std::string bytes;
         const int length = std::uniform_int_distribution<int>(0, 60)(rng);
         for (int i = 0; i < length; ++i) {
-            bytes.push_back(alphabet[std::uniform_int_distribution<std::size_t>(
-                0, alphabet.size() - 1)(rng)]);
+            bytes.push_back(
+                alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)]);
         }
         ASSERT_EQ(PointDocument(bytes).write(), bytes) << n;
     }
@@ -124,46 +127,84 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, RecordFields,
     ::testing::Values(
         FieldCase{"this_layout",
-                  columns({{0, kKengamine}, {18, "35.4512"}, {26, "136.3805"}, {35, "1234"},
-                           {43, "A1"}, {59, "1"}, {61, kTesuto}}),
+                  columns({{0, kKengamine},
+                           {18, "35.4512"},
+                           {26, "136.3805"},
+                           {35, "1234"},
+                           {43, "A1"},
+                           {59, "1"},
+                           {61, kTesuto}}),
                   {"剣ヶ峰", "35.4512", "136.3805", "1234", "A1", "1", "テスト"}},
         FieldCase{"this_layout_single_byte_name",
-                  columns({{0, "Fuji"}, {18, "35.2139"}, {26, "138.4339"}, {35, "3776"},
+                  columns({{0, "Fuji"},
+                           {18, "35.2139"},
+                           {26, "138.4339"},
+                           {35, "3776"},
                            {61, "  comment, with blanks "}}),
                   {"Fuji", "35.2139", "138.4339", "3776", "", "", "  comment, with blanks "}},
         FieldCase{"this_layout_fields_filling_their_room",
-                  columns({{0, "@"}, {18, " 35.45"}, {26, "136.375"}, {35, "1.5e3"},
-                           {43, "0123456789abcdef"}, {59, "ab"}, {61, "x"}}),
+                  columns({{0, "@"},
+                           {18, " 35.45"},
+                           {26, "136.375"},
+                           {35, "1.5e3"},
+                           {43, "0123456789abcdef"},
+                           {59, "ab"},
+                           {61, "x"}}),
                   {"@", " 35.45", "136.375", "1.5e3", "0123456789abcdef", "ab", "x"}},
         FieldCase{"this_layout_index_with_blanks_and_kanji",
-                  columns({{0, "P"}, {18, "35.4512"}, {26, "136.3805"}, {35, "0"},
-                           {43, " A " + kTesuto}, {61, ""}}),
+                  columns({{0, "P"},
+                           {18, "35.4512"},
+                           {26, "136.3805"},
+                           {35, "0"},
+                           {43, " A " + kTesuto},
+                           {61, ""}}),
                   {"P", "35.4512", "136.3805", "0", " A テスト", "", ""}},
         // The older layout counted characters, so a single-byte name moved every field left
         // by its length, and a double-byte index moved what follows it to the right.
         FieldCase{"older_layout_single_byte_name",
-                  columns({{0, "Fuji"}, {14, "35.2139"}, {22, "138.4339"}, {31, "3776"},
-                           {39, "A1"}, {55, "1"}, {57, kTesuto}}),
+                  columns({{0, "Fuji"},
+                           {14, "35.2139"},
+                           {22, "138.4339"},
+                           {31, "3776"},
+                           {39, "A1"},
+                           {55, "1"},
+                           {57, kTesuto}}),
                   {"Fuji", "35.2139", "138.4339", "3776", "A1", "1", "テスト"}},
         FieldCase{"older_layout_double_byte_index",
-                  columns({{0, "Fuji"}, {14, "35.2139"}, {22, "138.4339"}, {31, "3776"},
-                           {39, kTesuto}, {58, "12"}, {60, "memo"}}),
+                  columns({{0, "Fuji"},
+                           {14, "35.2139"},
+                           {22, "138.4339"},
+                           {31, "3776"},
+                           {39, kTesuto},
+                           {58, "12"},
+                           {60, "memo"}}),
                   {"Fuji", "35.2139", "138.4339", "3776", "テスト", "12", "memo"}},
         FieldCase{"older_layout_at_sign_counts_no_character",
-                  columns({{0, "@"}, {18, "35.2139"}, {26, "138.4339"}, {35, "3776"},
-                           {43, "A1"}, {59, "1"}, {61, "x"}}),
+                  columns({{0, "@"},
+                           {18, "35.2139"},
+                           {26, "138.4339"},
+                           {35, "3776"},
+                           {43, "A1"},
+                           {59, "1"},
+                           {61, "x"}}),
                   {"@", "35.2139", "138.4339", "3776", "A1", "1", "x"}},
         // Lines written by hand: the reader's words, and what follows the elevation kept whole.
-        FieldCase{"by_hand_without_trailing_blank", "Fuji 36.1230 139.3456 1870",
+        FieldCase{"by_hand_without_trailing_blank",
+                  "Fuji 36.1230 139.3456 1870",
                   {"Fuji", "36.1230", "139.3456", "1870", "", "", ""}},
-        FieldCase{"by_hand_short_columns", "\x8E\x52 35.1 136.2 100 A2 3 note",  // 山
+        FieldCase{"by_hand_short_columns",
+                  "\x8E\x52 35.1 136.2 100 A2 3 note",  // 山
                   {"山", "35.1", "136.2", "100", "", "", "A2 3 note"}},
         FieldCase{"by_hand_name_cut_at_its_blank",
                   "\x96\x6B \x8A\x78 35.4023 139.3456 3193 ",  // 北 岳
                   {"北", "岳", "35.4023", "139.3456", "", "", "3193 "}},
         FieldCase{"by_hand_old_columns_after_a_long_elevation",
-                  columns({{0, "Fuji"}, {14, "35.2139"}, {22, "138.4339"}, {31, "3776.12345"},
-                           {42, "A1"}, {55, "2"}}),
+                  columns({{0, "Fuji"},
+                           {14, "35.2139"},
+                           {22, "138.4339"},
+                           {31, "3776.12345"},
+                           {42, "A1"},
+                           {55, "2"}}),
                   {"Fuji", "35.2139", "138.4339", "3776.12345", "A1", "2", ""}}));
 
 // Laying out the fields read from a line the layout made gives the line back, for every record

@@ -188,7 +188,8 @@ TEST_F(ImportIntoFile, AppendsTheChosenAndMarksThemAsRegisterDoes) {
     ASSERT_FALSE(session.newDataFile(asker).message);
 
     auto plan = planImportFromBytes(
-        "name,lat_dms,lon_dms,ele\r\nA,35.4730,136.4115,1\r\nB,35.4730,136.4115,\r\nC,35.4600,136.3900,3\r\n",
+        "name,lat_dms,lon_dms,ele\r\nA,35.4730,136.4115,1\r\nB,35.4730,136.4115,\r\nC,35.4600,136."
+        "3900,3\r\n",
         ExchangeFormat::Csv, Datum::Jgd2000);
     ASSERT_TRUE(plan.ok());
     FieldTexts f;
