@@ -475,7 +475,7 @@ class Reader {
                 const char* n = a.name();
                 for (std::size_t k = 0; k < kExactFields.size(); ++k) {
                     const ExactField& f = kExactFields[(expected + k) % kExactFields.size()];
-                    if (std::strcmp(n, f.attribute) != 0) continue;
+                    if (n[0] != f.attribute[0] || std::strcmp(n, f.attribute) != 0) continue;
                     expected = static_cast<std::size_t>(&f - kExactFields.data()) + 1;
                     std::string_view v(a.value());
                     std::string& field = exact.*f.text;
@@ -488,7 +488,7 @@ class Reader {
                     break;
                 }
             }
-            if (moved(parts.record, p)) {
+            if (moved(parts.record, node, p)) {
                 exact.latitude.clear();
                 exact.longitude.clear();
                 out_.warnings.push_back(std::to_string(p.item) + "番目のウェイポイント" +
@@ -516,9 +516,16 @@ class Reader {
 
     // Whether the point stands elsewhere than where our record says it was written: then another
     // program moved it, and the position it has now is the one to keep.
-    static bool moved(pugi::xml_node record, const ExchangePoint& p) {
-        const auto lat = core::strictNumber(record.attribute("lat").value());
-        const auto lon = core::strictNumber(record.attribute("lon").value());
+    static bool moved(pugi::xml_node record, pugi::xml_node point, const ExchangePoint& p) {
+        const char* recordLat = record.attribute("lat").value();
+        const char* recordLon = record.attribute("lon").value();
+        // The same texts as the point's, as in every file of ours nobody touched.
+        if (std::strcmp(recordLat, point.attribute("lat").value()) == 0 &&
+            std::strcmp(recordLon, point.attribute("lon").value()) == 0) {
+            return false;
+        }
+        const auto lat = core::strictNumber(recordLat);
+        const auto lon = core::strictNumber(recordLon);
         if (!lat || !lon) return true;
         const double dLon = std::fabs(*lon - p.longitude);
         return std::fabs(*lat - p.latitude) > kMovedDegrees ||

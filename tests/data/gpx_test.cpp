@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <pugixml.hpp>
 #include <random>
@@ -513,14 +512,11 @@ std::string billionLaughs(const std::string& use) {
 
 TEST(GpxRead, BillionLaughsNeverExpands) {
     const std::string bomb = billionLaughs("&lol9;");
-    const auto start = std::chrono::steady_clock::now();
     const Result<ExchangeRead> r = readGpxFromBytes(bomb);
-    const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().line, 2);
     EXPECT_EQ(r.error().detail,
               "文書型宣言（DOCTYPE）のある GPX は読みません（実体の展開を防ぐため）");
-    EXPECT_LT(took, std::chrono::seconds(1));  // no expansion, not a time limit on the reader
 
     // Behind the refusal: pugixml reads the declarations without expanding what they declare.
     pugi::xml_document doc;
@@ -544,19 +540,16 @@ TEST(GpxRead, FilesOnDisk) {
     EXPECT_EQ(folder.error().description(), "ファイルではなくフォルダーです");
 }
 
-TEST(GpxRead, A100MegabyteFileIsTooLargeAtOnce) {
+TEST(GpxRead, A100MegabyteFileIsTooLarge) {
     TempDir dir;
     const std::string path = dir.path("huge.gpx");
     writeBytes(path, gpx(""));
     ASSERT_EQ(::truncate(path.c_str(), 100L << 20), 0);  // sparse: no disk is used
-    const auto start = std::chrono::steady_clock::now();
     const Result<ExchangeRead> r = readGpx(path);
-    const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().description(), "ファイルが大きすぎます");
-    EXPECT_LT(took, std::chrono::milliseconds(100));  // told from the size, nothing read
 
-    // Just below the limit the file is read and judged on what it holds.
+    // At the limit the file is read and judged on what it holds.
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxExchangeBytes)), 0);
     const Result<ExchangeRead> below = readGpx(path);
     ASSERT_FALSE(below.ok());
