@@ -21,11 +21,15 @@
 
 namespace ridgemap::session {
 
-// The three file dialogs of the window.
+// The file dialogs of the window.
 enum class Dialog : std::uint8_t {
     Settings = 1,  // CommonDialog1: settings files
     Data = 2,      // CommonDialog2: data files; the name it remembers is the current data file
     Image = 3,     // CommonDialog3: canvas images
+    // Points out and in, numbered after the scan window's CommonDialog4.
+    Gpx = 5,       // CommonDialog5: a GPX file to export to
+    Csv = 6,       // CommonDialog6: a CSV file to export to
+    Exchange = 7,  // CommonDialog7: a GPX or CSV file to import
 };
 
 enum class MouseButton : std::uint8_t { None = 0, Left = 1, Right = 2, Middle = 4 };
@@ -102,7 +106,7 @@ class Session {
     std::unique_ptr<data::PointTable> table_;
     std::optional<long> count_;
     data::SettingsSlots settings_;
-    std::string names_[4];  // by dialog; [2] is the current data file
+    std::string names_[8];  // by dialog; [2] is the current data file
 };
 
 // The sheet's texts as a settings file gives them back: the scale, then Text2, Text3 and Text4,

@@ -39,6 +39,9 @@ class Form1 : public QMainWindow {
     void saveSettings();
     void saveImage();
     void clearImage();
+    // Points out to GPX or CSV and in from them (ui/exchangecommands.cpp).
+    void exportPoints();
+    void importPoints();
 
     [[nodiscard]] QString currentDataFile() const;
     [[nodiscard]] const data::PointTable& table() const { return session_.table(); }
@@ -75,6 +78,9 @@ class Form1 : public QMainWindow {
     QLabel* count_ = nullptr;  // Label30
     SheetCanvas* canvas_ = nullptr;
     bool activated_ = false;
+    // The export and import dialogs start where they were last left.
+    session::ExchangeFormat exchangeFormat_ = session::ExchangeFormat::Gpx;
+    data::Datum exchangeDatum_ = data::Datum::Jgd2000;
 };
 
 }  // namespace ridgemap::ui

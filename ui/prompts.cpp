@@ -32,14 +32,17 @@ session::Answer QtPrompts::message(const QString& text, session::MessageCode mes
 }
 
 QString qtFilter(const QString& filter) {
-    const qsizetype bar = filter.indexOf(u'|');
-    const QString description = filter.left(bar);
-    QStringList patterns = filter.mid(bar + 1).split(u';', Qt::SkipEmptyParts);
-    for (const QString& p : QStringList(patterns)) {
-        const QString lower = p.toLower();
-        if (!patterns.contains(lower)) patterns.append(lower);
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (const QString& p : QStringList(patterns)) {
+            const QString lower = p.toLower();
+            if (!patterns.contains(lower)) patterns.append(lower);
+        }
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
     }
-    return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    return filters.join(QStringLiteral(";;"));
 }
 
 std::optional<QString> QtPrompts::fileDialog(const FileDialogRequest& request, bool save) {
@@ -68,12 +71,21 @@ std::optional<QString> QtPrompts::saveFile(const FileDialogRequest& request) {
     return fileDialog(request, true);
 }
 
+bool QtPrompts::runDialog(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
+
 FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembered) {
     static const QString kFilters[] = {
         QString(),
         QStringLiteral("条件設定ファイル（*.CFG）|*.CFG"),
         QStringLiteral("みねあるき形式（*.MND,*.DAT）|*.MND;*.DAT"),
         QStringLiteral("BMP形式（*.BMP）|*.BMP"),
+        QString(),  // the scan window's
+        QStringLiteral("GPX（*.GPX）|*.GPX"),
+        QStringLiteral("CSV（*.CSV）|*.CSV"),
+        // Both kinds at once first, so the file is there whichever it is.
+        QStringLiteral("GPX・CSV（*.GPX,*.CSV）|*.GPX;*.CSV|GPX（*.GPX）|*.GPX|CSV（*.CSV）|*.CSV"),
     };
     const auto n = static_cast<int>(dialog);
     return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered};
