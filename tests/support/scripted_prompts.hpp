@@ -1,7 +1,9 @@
 #pragma once
 // Prompts that record what the window asked and answer from a script.
+#include <QApplication>
 #include <QDialog>
 #include <QString>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -69,7 +71,13 @@ class ScriptedPrompts final : public ui::Prompts {
         const auto script = std::move(dialogScripts.front());
         dialogScripts.pop_front();
         dialog.setResult(QDialog::Rejected);
+        // Shown and active as exec() leaves it, so keys and access keys reach it.
         dialog.show();
+        dialog.activateWindow();
+        // (QWindow::isActive holds already while the window it stands over is active.)
+        if (!QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; })) {
+            return false;
+        }
         script(dialog);
         const bool accepted = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
         dialog.hide();

@@ -111,6 +111,8 @@ TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
         {"条件設定ファイル(&J)", "MNUJS", "条件設定ファイルの保存(&S)"},
         {"データファイル(&D)", "MNUDS", "データファイルの新規作成(&S)"},
         {"データファイル(&D)", "MNUDO", "データファイルのオープン(&O)"},
+        {"データファイル(&D)", "MNUDE", "GPX・CSVへ書き出し(&E)"},
+        {"データファイル(&D)", "MNUDI", "GPX・CSVから取り込み(&I)"},
         {"地形図画像(&G)", "MNUGS", "地形図画像の保存(&S)"},
         {"地形図画像(&G)", "MNUGC", "地形図画像のクリア(&C)"},
     };
