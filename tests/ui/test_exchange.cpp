@@ -339,6 +339,22 @@ TEST_F(Exchange, ABadFileEndsInItsPlaceWithNothingWritten) {
     }
 }
 
+TEST_F(Exchange, AnAppendThatFailsSaysSo) {
+    sheet();
+    const QString data = openData("KITA.MND", "MeshSize=-1\r\n" + line(kRecords[1]));
+    click("Command4");
+    const QString in = path("in.csv");
+    writeBytes(in, "name,lat_dms,lon_dms,ele\r\nA,35.4730,136.4115,1\r\n");
+    ASSERT_TRUE(QFile::remove(data));
+    ASSERT_TRUE(QDir().mkpath(data));  // a folder where the data file was: no append can work
+    forget();
+    importFrom(in, Datum::Jgd2000);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0], (ShownMessage{"データを取り込めませんでした", 48, kError}));
+    EXPECT_EQ(labelText(30), "3");
+    EXPECT_EQ(window->table().entry(4).name, "");  // not taken into the table either
+}
+
 // A cancel at any step of either command writes nothing and says nothing.
 TEST_F(Exchange, CancelAtEachStepLeavesEverythingAsItWas) {
     sheet();
