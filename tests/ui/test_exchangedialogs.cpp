@@ -4,14 +4,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "support/scripted_prompts.hpp"
@@ -235,6 +239,41 @@ TEST(ExchangeDialogs, APreviewWithoutWarningsShowsNoLineForThem) {
     EXPECT_FALSE(d.findChild<QLabel*>("ImportWarnings")->isVisible());
     press(Qt::Key_Escape);
     EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+// The real prompts: the import's file dialog offers each filter on its own line, and the
+// window's own dialogs run modally, their answer the button pressed.
+TEST(RealPrompts, ExchangeFileDialogAndTheWindowsOwnDialogs) {
+    // Qt's file dialog keeps its history in the user's settings: here in a folder of the test.
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QWidget parent;
+    ui::QtPrompts prompts(&parent);
+    QStringList filters;
+    QString name;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            filters = files->nameFilters();
+            name = files->objectName();
+        }
+        if (modal) modal->close();
+    });
+    EXPECT_EQ(prompts.openFile(ui::dialogRequest(session::Dialog::Exchange, {})), std::nullopt);
+    EXPECT_EQ(name, "CommonDialog7");
+    EXPECT_EQ(filters, (QStringList{"GPX・CSV（*.GPX,*.CSV） (*.GPX *.CSV *.gpx *.csv)",
+                                    "GPX（*.GPX） (*.GPX *.gpx)", "CSV（*.CSV） (*.CSV *.csv)"}));
+
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        ExchangeDialog d(ExchangeDialog::Purpose::Export, {}, &parent);
+        QTimer::singleShot(0, [key] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                QTest::keyClick(modal, static_cast<Qt::Key>(key));
+            }
+        });
+        EXPECT_EQ(prompts.runDialog(d), key == Qt::Key_Return);
+    }
 }
 
 }  // namespace
