@@ -47,6 +47,14 @@ Message imported(std::size_t points) {
     return {std::to_string(points) + "件のデータを取り込みました", MessageCode::Ok, kTitleImport};
 }
 
+std::string lineNote(long line, std::string_view why) {
+    return std::to_string(line) + "行目: " + std::string(why);
+}
+
+std::string importSummary(std::size_t chosen, std::size_t total) {
+    return "取り込む地点：" + std::to_string(chosen) + "件（全" + std::to_string(total) + "件）";
+}
+
 std::string_view fieldLabel(data::RecordField field) {
     static constexpr std::array<std::string_view, 7> kLabels = {
         "山名", "緯度", "経度", "標高", "ｲﾝﾃﾞｯｸｽ", "属性", "コメント"};

@@ -86,6 +86,10 @@ inline const Message kCannotImport{"データを取り込めませんでした",
 [[nodiscard]] Message cannotReadPoints(std::string_view where);
 // "5件のデータを取り込みました".
 [[nodiscard]] Message imported(std::size_t points);
+// A line of a file and what about it: "6行目: 読めない行です（空白が足りません）".
+[[nodiscard]] std::string lineNote(long line, std::string_view why);
+// Below the import's preview: "取り込む地点：3件（全5件）".
+[[nodiscard]] std::string importSummary(std::size_t chosen, std::size_t total);
 
 // The label of a record's field in messages, its caption without the spacing: "山名", "ｲﾝﾃﾞｯｸｽ".
 [[nodiscard]] std::string_view fieldLabel(data::RecordField field);

@@ -29,6 +29,10 @@ enum class Dialog : std::uint8_t {
     Data = 2,      // CommonDialog2: data files; the name it remembers is the current data file
     Image = 3,     // CommonDialog3: canvas images
     Scan = 4,      // CommonDialog4: scans of the sheet
+    // Points out and in.
+    Gpx = 5,       // CommonDialog5: a GPX file to export to
+    Csv = 6,       // CommonDialog6: a CSV file to export to
+    Exchange = 7,  // CommonDialog7: a GPX or CSV file to import
 };
 
 enum class MouseButton : std::uint8_t { None = 0, Left = 1, Right = 2, Middle = 4 };
@@ -134,7 +138,7 @@ class Session {
     std::unique_ptr<data::PointTable> table_;
     std::optional<long> count_;
     data::SettingsSlots settings_;
-    std::string names_[5];  // by dialog; [2] is the current data file
+    std::string names_[8];  // by dialog; [2] is the current data file
     std::optional<data::SheetScan> scan_;
 };
 

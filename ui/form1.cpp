@@ -374,6 +374,9 @@ void Form1::buildMenus() {
         &Form1::newDataFile);
     add(d, QStringLiteral("MNUDO"), QStringLiteral("データファイルのオープン(&O)"),
         &Form1::openDataFile);
+    add(d, QStringLiteral("MNUDE"), QStringLiteral("GPX・CSVへ書き出し(&E)"), &Form1::exportPoints);
+    add(d, QStringLiteral("MNUDI"), QStringLiteral("GPX・CSVから取り込み(&I)"),
+        &Form1::importPoints);
     QMenu* g = menuBar()->addMenu(QStringLiteral("地形図画像(&G)"));
     g->setObjectName(QStringLiteral("MNUG"));
     add(g, QStringLiteral("MNUGS"), QStringLiteral("地形図画像の保存(&S)"), &Form1::saveImage);

@@ -43,6 +43,9 @@ class Form1 : public QMainWindow {
     void clearImage();
     // Opens a scan of the sheet in the scan window, one per window (ui/scancommands.cpp).
     void openScan();
+    // Points out to GPX or CSV and in from them (ui/exchangecommands.cpp).
+    void exportPoints();
+    void importPoints();
 
     [[nodiscard]] QString currentDataFile() const;
     [[nodiscard]] const data::PointTable& table() const { return session_.table(); }
@@ -94,6 +97,9 @@ class Form1 : public QMainWindow {
     SheetCanvas* canvas_ = nullptr;
     ScanWindow* scanWindow_ = nullptr;  // made when first opened
     bool activated_ = false;
+    // The export and import dialogs start where they were last left.
+    session::ExchangeFormat exchangeFormat_ = session::ExchangeFormat::Gpx;
+    data::Datum exchangeDatum_ = data::Datum::Jgd2000;
 };
 
 }  // namespace ridgemap::ui

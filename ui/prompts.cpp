@@ -35,14 +35,17 @@ session::Answer QtPrompts::message(const QString& text, session::MessageCode mes
 }
 
 QString qtFilter(const QString& filter) {
-    const qsizetype bar = filter.indexOf(u'|');
-    const QString description = filter.left(bar);
-    QStringList patterns = filter.mid(bar + 1).split(u';', Qt::SkipEmptyParts);
-    for (const QString& p : QStringList(patterns)) {
-        const QString lower = p.toLower();
-        if (!patterns.contains(lower)) patterns.append(lower);
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (const QString& p : QStringList(patterns)) {
+            const QString lower = p.toLower();
+            if (!patterns.contains(lower)) patterns.append(lower);
+        }
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
     }
-    return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    return filters.join(QStringLiteral(";;"));
 }
 
 namespace {
@@ -71,8 +74,13 @@ QString defaultSuffix(session::Dialog dialog) {
             return QStringLiteral("MND");
         case session::Dialog::Image:
             return QStringLiteral("BMP");
+        case session::Dialog::Gpx:
+            return QStringLiteral("GPX");
+        case session::Dialog::Csv:
+            return QStringLiteral("CSV");
         case session::Dialog::Scan:
-            break;  // only opened: a scan is taken as it is named
+        case session::Dialog::Exchange:
+            break;  // only opened: a file is taken as it is named
     }
     return {};
 }
@@ -108,6 +116,10 @@ std::optional<QString> QtPrompts::saveFile(const FileDialogRequest& request) {
     return fileDialog(request, true);
 }
 
+bool QtPrompts::runDialog(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
+
 FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembered) {
     static const QString kFilters[] = {
         QString(),
@@ -116,6 +128,10 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
         QStringLiteral("BMP形式（*.BMP）|*.BMP"),
         QStringLiteral("画像ファイル（*.PNG,*.JPG,*.TIF,*.BMP）|"
                        "*.PNG;*.JPG;*.JPEG;*.TIF;*.TIFF;*.BMP"),
+        QStringLiteral("GPX（*.GPX）|*.GPX"),
+        QStringLiteral("CSV（*.CSV）|*.CSV"),
+        // Both kinds at once first, so the file is there whichever it is.
+        QStringLiteral("GPX・CSV（*.GPX,*.CSV）|*.GPX;*.CSV|GPX（*.GPX）|*.GPX|CSV（*.CSV）|*.CSV"),
     };
     const auto n = static_cast<int>(dialog);
     return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered,

@@ -6,6 +6,7 @@
 #include "session/messages.hpp"
 #include "session/session.hpp"
 
+class QDialog;
 class QWidget;
 
 namespace ridgemap::ui {
@@ -17,8 +18,8 @@ inline constexpr session::Answer kAnswerNo = session::Answer::No;
 // One of the window's file dialogs, as it is about to be shown.
 struct FileDialogRequest {
     session::Dialog dialog = session::Dialog::Data;
-    QString name;      // "CommonDialog1" to "CommonDialog4"
-    QString filter;    // "description|pattern;pattern"
+    QString name;      // "CommonDialog1", "CommonDialog2", ...
+    QString filter;    // "description|pattern;pattern", more pairs after further bars
     QString fileName;  // the name it remembers from its last use
     QString defaultSuffix;  // given to a name typed without one: "MND", "CFG", "BMP"
 };
@@ -32,6 +33,9 @@ class Prompts {
     // The chosen path, or nullopt when the user cancelled.
     virtual std::optional<QString> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;
+    // Runs one of the window's own dialogs (the export and import ones) modally; true when the
+    // user accepted it.
+    virtual bool runDialog(QDialog& dialog) = 0;
 };
 
 // The real prompts: QMessageBox and Qt's own file dialog (translated like the rest of Qt),
@@ -43,6 +47,7 @@ class QtPrompts final : public Prompts {
                             const QString& title) override;
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
+    bool runDialog(QDialog& dialog) override;
 
   private:
     std::optional<QString> fileDialog(const FileDialogRequest& request, bool save);
@@ -50,7 +55,8 @@ class QtPrompts final : public Prompts {
 };
 
 // "説明|*.A;*.B" -> the Qt filter "説明 (*.A *.B *.a *.b)": lower-case names match too, since
-// files made on case-sensitive file systems are often named kita.mnd.
+// files made on case-sensitive file systems are often named kita.mnd. Several pairs
+// ("A|*.A|B|*.B") become Qt's filters joined by ";;", the first one shown first.
 [[nodiscard]] QString qtFilter(const QString& filter);
 
 // The request for one of the window's dialogs, starting at the name it remembers.

@@ -1,7 +1,11 @@
 #pragma once
 // Prompts that record what the window asked and answer from a script.
+#include <QApplication>
+#include <QDialog>
 #include <QString>
+#include <QTest>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -37,6 +41,11 @@ class ScriptedPrompts final : public ui::Prompts {
     std::vector<ShownDialog> dialogs;
     std::deque<session::Answer> answers;  // for Yes/No questions; Yes when empty
     std::deque<QString> paths;  // for file dialogs; an empty name, or none left, cancels
+    // For the window's own dialogs: each script gets the next dialog shown and drives it as a
+    // user would (keys, clicks); a dialog it leaves open, or with no script left, is cancelled.
+    std::deque<std::function<void(QDialog&)>> dialogScripts;
+    // Their object names, in order.
+    std::vector<QString> ranDialogs;
 
     session::Answer message(const QString& text, session::MessageCode code,
                             const QString& title) override {
@@ -55,6 +64,24 @@ class ScriptedPrompts final : public ui::Prompts {
     }
     std::optional<QString> saveFile(const ui::FileDialogRequest& r) override {
         return next(r, true);
+    }
+    bool runDialog(QDialog& dialog) override {
+        ranDialogs.push_back(dialog.objectName());
+        if (dialogScripts.empty()) return false;
+        const auto script = std::move(dialogScripts.front());
+        dialogScripts.pop_front();
+        dialog.setResult(QDialog::Rejected);
+        // Shown and active as exec() leaves it, so keys and access keys reach it.
+        dialog.show();
+        dialog.activateWindow();
+        // (QWindow::isActive holds already while the window it stands over is active.)
+        if (!QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; })) {
+            return false;
+        }
+        script(dialog);
+        const bool accepted = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
+        dialog.hide();
+        return accepted;
     }
 
   private:

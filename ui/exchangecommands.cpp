@@ -1,0 +1,93 @@
+// The export and import commands of the data-file menu. Each asks its questions in order (the
+// dialog of choices, the file dialog, the overwrite question or the preview); a cancel at any
+// of them ends the command with nothing written and nothing said.
+#include <QFileInfo>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/exchangedialogs.hpp"
+#include "ui/form1.hpp"
+
+namespace ridgemap::ui {
+namespace {
+
+session::Outcome failure(const session::Message& message, const data::Error& error) {
+    session::Outcome out;
+    out.message = message;
+    out.error = error;
+    return out;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    const QFileInfo first(fromNativePath(a));
+    const QFileInfo second(fromNativePath(b));
+    return first.exists() && second.exists() &&
+           first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+}  // namespace
+
+void Form1::exportPoints() {
+    if (session_.currentDataFile().empty()) {
+        showMessage(*prompts_, session::msg::kNoDataFile);
+        return;
+    }
+    ExchangeDialog options(ExchangeDialog::Purpose::Export, {exchangeFormat_, exchangeDatum_},
+                           this);
+    if (!prompts_->runDialog(options)) return;
+    const ExchangeChoice choice = options.choice();
+    exchangeFormat_ = choice.format;
+    exchangeDatum_ = choice.datum;
+
+    const session::Dialog dialog =
+        choice.format == session::ExchangeFormat::Gpx ? session::Dialog::Gpx : session::Dialog::Csv;
+    const auto path = session_.chooseFile(dialog, true, asker_);
+    if (!path) return;
+    // The points are read from the data file; writing them over it would lose it.
+    if (sameFile(*path, session_.currentDataFile())) {
+        apply(failure(session::msg::kCannotExport, data::Error(data::ErrorKind::CannotOpen, 0, 0,
+                                                               "書き出し先がデータファイルです")));
+        return;
+    }
+    if (!session::Session::mayReplace(*path, session::msg::kOverwriteFile, asker_)) return;
+
+    const auto document = session_.currentDocument();
+    if (!document) return apply(failure(session::msg::kCannotExport, document.error()));
+    const auto result = session::exportPoints(*document, choice.format, choice.datum);
+    if (!result) return apply(failure(session::msg::kCannotExport, result.error()));
+    if (const data::Status saved = session::saveExport(*path, *result); !saved) {
+        return apply(failure(session::msg::kCannotExport, saved.error()));
+    }
+    std::vector<std::string> passed;
+    for (const session::PassedLine& p : result->passed) {
+        passed.push_back(session::msg::lineNote(p.line, p.why));
+    }
+    session::Outcome out;
+    out.message = session::msg::exported(result->points, passed);
+    apply(out);
+}
+
+void Form1::importPoints() {
+    if (session_.currentDataFile().empty()) {
+        showMessage(*prompts_, session::msg::kNoDataFile);
+        return;
+    }
+    const auto path = session_.chooseFile(session::Dialog::Exchange, false, asker_);
+    if (!path) return;
+    ExchangeDialog options(ExchangeDialog::Purpose::Import, {exchangeFormat_, exchangeDatum_},
+                           this);
+    if (!prompts_->runDialog(options)) return;
+    exchangeDatum_ = options.choice().datum;
+
+    auto plan = session::planImport(*path, exchangeDatum_);
+    if (!plan) {
+        return apply(
+            failure(session::msg::cannotReadPoints(plan.error().description()), plan.error()));
+    }
+    ImportPreviewDialog preview(std::move(plan).value(), this);
+    if (!prompts_->runDialog(preview)) return;
+    apply(session_.importPoints(fieldTexts(), preview.plan()));
+}
+
+}  // namespace ridgemap::ui
