@@ -83,7 +83,64 @@ std::string DMS1(double X) {
     return formatNumber(deg + 1.0, "0") + ".0000";
 }
 
+namespace {
+
+// How many integer digits a pattern of four "0" decimals always shows ("00.0000" -> 2,
+// "##.0000" -> 0), or nullopt for a pattern of another form.
+std::optional<std::size_t> wholeDigitsOfFourPlaces(std::string_view pattern) {
+    const std::size_t point = pattern.find('.');
+    if (point == std::string_view::npos || pattern.substr(point) != ".0000") return std::nullopt;
+    std::size_t zeros = 0;
+    for (const char c : pattern.substr(0, point)) {
+        if (c == '0') {
+            ++zeros;
+        } else if (c != '#') {
+            return std::nullopt;
+        }
+    }
+    return zeros;
+}
+
+}  // namespace
+
 std::string packedForDisplay(double degrees, std::string_view pattern) {
+    // The text DMS1 makes, read back as a number and shown at four decimals, is DMS1's own
+    // digits: the same steps, written straight to the digits, for the computed positions an
+    // import or a list makes by the thousand.
+    const auto whole = wholeDigitsOfFourPlaces(pattern);
+    if (whole && std::isfinite(degrees) && degrees >= 0.0 && degrees < 1e6) {
+        const double deg = std::floor(degrees);
+        const double mf = 60.0 * (degrees - deg);
+        const double mi = std::floor(mf);
+        const double sec = std::nearbyint(60.0 * (mf - mi));
+        auto d = static_cast<long>(deg);
+        auto m = static_cast<int>(mi);
+        auto s = static_cast<int>(sec);
+        if (s >= 60) {
+            s = 0;
+            if (m < 59) {
+                ++m;
+            } else {
+                m = 0;
+                ++d;
+            }
+        }
+        char text[32];
+        std::size_t n = 0;
+        if (d != 0 || *whole > 0) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, d).ptr;
+            const auto count = static_cast<std::size_t>(end - digits);
+            for (std::size_t i = count; i < *whole; ++i) text[n++] = '0';
+            for (const char* c = digits; c != end; ++c) text[n++] = *c;
+        }
+        text[n++] = '.';
+        text[n++] = static_cast<char>('0' + m / 10);
+        text[n++] = static_cast<char>('0' + m % 10);
+        text[n++] = static_cast<char>('0' + s / 10);
+        text[n++] = static_cast<char>('0' + s % 10);
+        return {text, n};
+    }
     const std::string packed = DMS1(degrees);
     const auto number = strictNumber(packed);
     return number ? formatNumber(*number, pattern) : packed;

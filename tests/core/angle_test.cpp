@@ -1,11 +1,16 @@
 // Packed-angle conversions. Expected values are worked out by hand from the digits: D.MMSS is
 // 3600 D + 60 MM + SS arc seconds.
 #include "core/angle.hpp"
+#include "core/numtext.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <random>
+#include <string_view>
+#include <vector>
 #include <string>
 
 namespace ridgemap::core {
@@ -148,6 +153,38 @@ TEST(PackedAngles, WholeSecondAnglesRoundTrip) {
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+}  // namespace ridgemap::core
+
+namespace ridgemap::core {
+namespace {
+
+// The digits written straight are the ones DMS1's text gives when read back and formatted.
+TEST(PackedForDisplay, IsDms1ReadBackAndFormatted) {
+    auto slow = [](double x, std::string_view pattern) {
+        const std::string packed = DMS1(x);
+        const auto number = strictNumber(packed);
+        return number ? formatNumber(*number, pattern) : packed;
+    };
+    std::mt19937_64 rng(42);
+    std::uniform_real_distribution<double> anywhere(0.0, 400.0);
+    std::vector<double> values = {0.0,     0.5,      35.75,   136.625, 35.999999,  35.9999861,
+                                  59.9999, 99.99999, 0.00001, 1e-9,    999999.999, 180.0};
+    for (int i = 0; i < 200000; ++i) values.push_back(anywhere(rng));
+    // Near whole seconds, where the rounding to even and the carries decide.
+    for (int i = 0; i < 100000; ++i) {
+        const double whole = std::floor(anywhere(rng) * 3600.0) / 3600.0;
+        values.push_back(whole + (static_cast<double>(i % 7) - 3.0) * 1e-9);
+        values.push_back(whole + 0.5 / 3600.0);
+    }
+    for (const double x : values) {
+        for (const std::string_view pattern : {kLatitudePattern, kLongitudePattern,
+                                               kNorthLabelPattern}) {
+            ASSERT_EQ(packedForDisplay(x, pattern), slow(x, pattern)) << x << ' ' << pattern;
+        }
+    }
 }
 
 }  // namespace
