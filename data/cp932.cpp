@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace ridgemap::data {
 namespace {
@@ -97,8 +98,12 @@ bool ascii(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> encodeCp932(std::string_view utf8) {
-    if (ascii(utf8)) return std::string(utf8);  // the code page's first half is ASCII
+namespace {
+
+// The converter's own way: convert, then read back, since glibc writes a few characters one way
+// (U+301C as 81 60, which reads back as U+FF5E) and drops others silently (U+E0001); what does
+// not read back unchanged is not in the code page.
+std::optional<std::string> encodeByConverter(std::string_view utf8) {
     std::string out;
     {
         const Converter& cd = encoder();
@@ -109,9 +114,110 @@ std::optional<std::string> encodeCp932(std::string_view utf8) {
         if (convert(cd.get(), in, out, used) != 0) return std::nullopt;
         out.resize(used);
     }
-    // glibc writes a few characters one way (U+301C as 81 60, which reads back as U+FF5E) and
-    // drops others silently (U+E0001); what does not read back unchanged is not in the code page.
     if (decodeCp932(out) != utf8) return std::nullopt;
+    return out;
+}
+
+// The next character of valid UTF-8, advancing at; nullopt for anything else (overlong forms,
+// surrogates, a cut sequence), which the converter refuses too.
+std::optional<char32_t> nextCharacter(std::string_view s, std::size_t& at) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = b(at);
+    std::size_t length = 0;
+    char32_t c = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return std::nullopt;
+    }
+    if (at + length > s.size()) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char t = b(at + i);
+        if (t < (i == 1 ? low : 0x80) || t > (i == 1 ? high : 0xBF)) return std::nullopt;
+        c = (c << 6) | (t & 0x3Fu);
+    }
+    at += length;
+    return c;
+}
+
+// What the converter writes for each character of the code page's second half that reads back
+// unchanged, asked of the converter once: 0 for none, a byte below 0x100, else lead and trail.
+class EncodeTable {
+  public:
+    EncodeTable() : bytes_(0x10000, 0) {
+        auto learn = [this](std::string_view sequence) {
+            const std::string text = decodeCp932(sequence);
+            std::size_t at = 0;
+            const auto c = nextCharacter(text, at);
+            if (!c || at != text.size() || *c == 0xFFFD || *c < 0x80 || *c > 0xFFFF) return;
+            if (bytes_[*c] != 0) return;
+            const auto written = encodeByConverter(text);
+            if (!written || written->empty() || written->size() > 2) return;
+            const auto hi = static_cast<unsigned char>((*written)[0]);
+            const auto lo = written->size() == 2 ? static_cast<unsigned char>((*written)[1]) : 0;
+            bytes_[*c] = static_cast<std::uint16_t>(written->size() == 2 ? hi << 8 | lo : hi);
+            ++known_;
+        };
+        for (int b = 0x80; b <= 0xFF; ++b) learn(std::string(1, static_cast<char>(b)));
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (lead > 0x9F && lead < 0xE0) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (trail == 0x7F) continue;
+                learn(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+            }
+        }
+    }
+    // Without a converter nothing was learnt, and the converter's way says so itself.
+    [[nodiscard]] bool usable() const { return known_ > 0; }
+    [[nodiscard]] std::uint16_t operator[](char32_t c) const { return c < 0x10000 ? bytes_[c] : 0; }
+
+  private:
+    std::vector<std::uint16_t> bytes_;
+    std::size_t known_ = 0;
+};
+
+const EncodeTable& encodeTable() {
+    static const EncodeTable table;
+    return table;
+}
+
+}  // namespace
+
+std::optional<std::string> encodeCp932(std::string_view utf8) {
+    if (ascii(utf8)) return std::string(utf8);  // the code page's first half is ASCII
+    // The converter's answers, kept: a record is laid out by encoding each field, and a list
+    // or an import lays out thousands.
+    const EncodeTable& table = encodeTable();
+    if (!table.usable()) return encodeByConverter(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto c = nextCharacter(utf8, at);
+        if (!c) return std::nullopt;
+        if (*c < 0x80) {
+            out.push_back(static_cast<char>(*c));
+            continue;
+        }
+        const std::uint16_t b = table[*c];
+        if (b == 0) return std::nullopt;
+        if (b >= 0x100) out.push_back(static_cast<char>(b >> 8));
+        out.push_back(static_cast<char>(b & 0xFF));
+    }
     return out;
 }
 
