@@ -1,7 +1,11 @@
 #include "data/document.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -216,7 +220,7 @@ LineKind classifyLine(std::string_view bytes) {
     return classify(bytes, cuts);
 }
 
-Record recordFields(std::string_view line) {
+std::array<std::string_view, 7> recordFieldBytes(std::string_view line) {
     // Where each character starts, as far as the comment's column of either layout reaches.
     std::array<std::size_t, kColumns.back() + 1> chars{};
     std::size_t count = 0;
@@ -244,7 +248,11 @@ Record recordFields(std::string_view line) {
         const std::size_t units = count < chars.size() ? count : chars.size();
         cut = cutAtColumns(line, units, charStart, shift);
     }
-    const std::array<std::string_view, 7> f = cut ? *cut : cutAtBlanks(line);
+    return cut ? *cut : cutAtBlanks(line);
+}
+
+Record recordFields(std::string_view line) {
+    const std::array<std::string_view, 7> f = recordFieldBytes(line);
     return Record{decodeCp932(f[0]), decodeCp932(f[1]), decodeCp932(f[2]), decodeCp932(f[3]),
                   decodeCp932(f[4]), decodeCp932(f[5]), decodeCp932(f[6])};
 }
@@ -318,6 +326,27 @@ Result<PointDocument> readDocument(const std::string& path) {
     auto bytes = detail::readWholeFile(path);
     if (!bytes) return bytes.error();
     return PointDocument(std::move(bytes).value());
+}
+
+Result<std::string> readDataFile(const std::string& path) {
+    return detail::readWholeFile(path);
+}
+
+Status replaceDataFile(const std::string& path, std::string_view expected, std::string_view bytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        constexpr auto kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+        if (S_ISREG(st.st_mode) &&
+            ((st.st_mode & kAnyWrite) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+            return Error{ErrorKind::Permission, 0, EACCES};
+        }
+        const auto now = detail::readWholeFile(path);
+        if (!now) return now.error();
+        if (*now != expected) return Error{ErrorKind::Changed};
+    } else if (errno != ENOENT) {
+        return systemError(errno, ErrorKind::CannotOpen);
+    }
+    return detail::replaceFile(path, bytes);
 }
 
 }  // namespace ridgemap::data
