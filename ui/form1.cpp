@@ -330,6 +330,7 @@ void Form1::buildMenus() {
         &Form1::newDataFile);
     add(d, QStringLiteral("MNUDO"), QStringLiteral("データファイルのオープン(&O)"),
         &Form1::openDataFile);
+    add(d, QStringLiteral("MNUDL"), QStringLiteral("データ一覧(&L)"), &Form1::showList);
     QMenu* g = menuBar()->addMenu(QStringLiteral("地形図画像(&G)"));
     g->setObjectName(QStringLiteral("MNUG"));
     add(g, QStringLiteral("MNUGS"), QStringLiteral("地形図画像の保存(&S)"), &Form1::saveImage);

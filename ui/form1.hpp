@@ -4,6 +4,7 @@
 // is the session's; a command reads the window's fields, calls the session and applies the
 // outcome.
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <memory>
@@ -18,6 +19,7 @@ class QRadioButton;
 
 namespace ridgemap::ui {
 
+class ListWindow;
 class SheetCanvas;
 
 class Form1 : public QMainWindow {
@@ -39,16 +41,26 @@ class Form1 : public QMainWindow {
     void saveSettings();
     void saveImage();
     void clearImage();
+    void showList();
 
     [[nodiscard]] QString currentDataFile() const;
     [[nodiscard]] const data::PointTable& table() const { return session_.table(); }
     [[nodiscard]] SheetCanvas* canvas() const { return canvas_; }
     [[nodiscard]] QLineEdit* field(session::Field f) const;
     [[nodiscard]] session::Session& session() { return session_; }
+    // The list window while it is open, else null.
+    [[nodiscard]] ListWindow* listWindow() const;
+
+  signals:
+    // After register ran, whatever it did to the data file.
+    void pointRegistered();
+    void mapShown();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Asks about the list's unsaved changes first.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildControls();
@@ -74,6 +86,7 @@ class Form1 : public QMainWindow {
     QRadioButton* option2_ = nullptr;
     QLabel* count_ = nullptr;  // Label30
     SheetCanvas* canvas_ = nullptr;
+    QPointer<ListWindow> list_;
     bool activated_ = false;
 };
 

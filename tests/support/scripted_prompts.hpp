@@ -17,7 +17,7 @@ namespace ridgemap::test {
 
 struct ShownMessage {
     QString text;
-    int code = 0;  // the number of the button set and icon: 0, 48, 4 or 260
+    int code = 0;  // the number of the button set and icon: 0, 48, 4, 260, 3, 35, 36 or 292
     QString title;
     friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
     friend void PrintTo(const ShownMessage& m, std::ostream* os) {
@@ -35,14 +35,16 @@ class ScriptedPrompts final : public ui::Prompts {
   public:
     std::vector<ShownMessage> messages;
     std::vector<ShownDialog> dialogs;
-    std::deque<session::Answer> answers;  // for Yes/No questions; Yes when empty
+    std::deque<session::Answer> answers;  // for Yes/No(/Cancel) questions; Yes when empty
     std::deque<QString> paths;  // for file dialogs; an empty name, or none left, cancels
 
     session::Answer message(const QString& text, session::MessageCode code,
                             const QString& title) override {
         const int number = static_cast<int>(code);
         messages.push_back({text, number, title});
-        if ((number & 0xF) != static_cast<int>(session::MessageCode::YesNo)) {
+        const int buttons = number & 0xF;
+        if (buttons != static_cast<int>(session::MessageCode::YesNo) &&
+            buttons != static_cast<int>(session::MessageCode::YesNoCancel)) {
             return session::Answer::Ok;
         }
         if (answers.empty()) return session::Answer::Yes;

@@ -111,6 +111,7 @@ TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
         {"条件設定ファイル(&J)", "MNUJS", "条件設定ファイルの保存(&S)"},
         {"データファイル(&D)", "MNUDS", "データファイルの新規作成(&S)"},
         {"データファイル(&D)", "MNUDO", "データファイルのオープン(&O)"},
+        {"データファイル(&D)", "MNUDL", "データ一覧(&L)"},
         {"地形図画像(&G)", "MNUGS", "地形図画像の保存(&S)"},
         {"地形図画像(&G)", "MNUGC", "地形図画像のクリア(&C)"},
     };
@@ -170,12 +171,23 @@ TEST(RealPrompts, MessageBoxesFollowTheirCode) {
         QMessageBox::StandardButton press;
         session::Answer answer;
     } cases[] = {
-        {MessageCode::Ok, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, ui::kAnswerOk},
-        {MessageCode::OkWarning, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+        {MessageCode::Ok, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
          ui::kAnswerOk},
-        {MessageCode::YesNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-         QMessageBox::Yes, ui::kAnswerYes},
-        {MessageCode::YesNoDefaultNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        {MessageCode::OkWarning, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok,
+         QMessageBox::Ok, ui::kAnswerOk},
+        {MessageCode::YesNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::Yes, QMessageBox::Yes, ui::kAnswerYes},
+        {MessageCode::YesNoDefaultNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::No, QMessageBox::No, ui::kAnswerNo},
+        {MessageCode::QuestionYesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::Yes, QMessageBox::Yes, ui::kAnswerYes},
+        {MessageCode::QuestionYesNoDefaultNo, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Yes, ui::kAnswerYes},
+        {MessageCode::QuestionYesNoCancel, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+         QMessageBox::Cancel, ui::kAnswerCancel},
+        {MessageCode::YesNoCancel, QMessageBox::NoIcon,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
          QMessageBox::No, ui::kAnswerNo},
     };
     QWidget parent;
@@ -198,6 +210,10 @@ TEST(RealPrompts, MessageBoxesFollowTheirCode) {
             if (c.buttons & QMessageBox::Yes) {
                 EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove(u'&'), "はい(Y)");
                 EXPECT_EQ(box->button(QMessageBox::No)->text().remove(u'&'), "いいえ(N)");
+            }
+            if (c.buttons & QMessageBox::Cancel) {
+                EXPECT_EQ(box->button(QMessageBox::Cancel)->text().remove(u'&'), "キャンセル");
+                EXPECT_EQ(box->standardButton(box->escapeButton()), QMessageBox::Cancel);
             }
             box->button(c.press)->click();
         });
