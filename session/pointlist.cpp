@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
-#include <unordered_map>
 #include <utility>
 
 #include "core/angle.hpp"
@@ -67,9 +67,11 @@ std::string unreadableWhy(std::string_view line) {
     return {};
 }
 
+// A note names this many rows at most, and says when there are more.
+constexpr std::size_t kShown = 5;
+
 // The line numbers a note names; a long run of them is cut short.
 std::string lineList(const std::vector<long>& lines) {
-    constexpr std::size_t kShown = 5;
     std::string out;
     for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) {
         if (i > 0) out += ", ";
@@ -136,32 +138,63 @@ data::Result<PointList> PointList::read(const std::string& path,
 
 void PointList::buildRows() {
     rows_.clear();
-    // The fields of every row are decoded in one go, a line end apart: one call of the decoder
-    // costs more than a field.
-    std::string joined;
+    rows_.reserve(doc_.size());
     for (std::size_t i = 0; i < doc_.size(); ++i) {
         if (!isRow(doc_.line(i).kind)) continue;
-        rows_.emplace_back().line = i;
-        for (const std::string_view f : data::recordFieldBytes(doc_.bytes(i))) {
-            joined.append(f);
-            joined.push_back('\n');
-        }
-    }
-    const std::string decoded = data::decodeCp932(joined);
-    std::string_view rest = decoded;
-    for (ListRow& row : rows_) {
-        for (int f = 0; f < 7; ++f) {
-            const std::size_t end = rest.find('\n');
-            fieldOf(row.fields, static_cast<RecordField>(f)) = rest.substr(0, end);
-            rest.remove_prefix(end + 1);
-        }
+        ListRow& row = rows_.emplace_back();
+        row.line = i;
         markRow(row);
     }
     refreshNotes();
 }
 
+const data::Record& PointList::fields(std::size_t r) const {
+    const ListRow& row = rows_[r];
+    if (!row.fields_) {
+        row.fields_ = std::make_unique<data::Record>(data::recordFields(doc_.bytes(row.line)));
+    }
+    return *row.fields_;
+}
+
+void PointList::decodeAll() const {
+    // The fields that need decoding go to the decoder in one go, a line end apart: a call of
+    // the decoder costs more than a field. Most numbers and indexes are ASCII and need none.
+    struct Pending {
+        std::size_t row;
+        RecordField field;
+    };
+    std::vector<Pending> pending;
+    std::string joined;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const ListRow& row = rows_[r];
+        if (row.fields_) continue;
+        row.fields_ = std::make_unique<data::Record>();
+        const auto fields = data::recordFieldBytes(doc_.bytes(row.line));
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const std::string_view bytes = fields[f];
+            const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+            if (ascii) {
+                fieldOf(*row.fields_, static_cast<RecordField>(f)) = bytes;
+                continue;
+            }
+            pending.push_back({r, static_cast<RecordField>(f)});
+            joined.append(bytes);
+            joined.push_back('\n');
+        }
+    }
+    const std::string decoded = data::decodeCp932(joined);
+    std::string_view rest = decoded;
+    for (const Pending& p : pending) {
+        const std::size_t end = rest.find('\n');
+        fieldOf(*rows_[p.row].fields_, p.field) = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+    }
+}
+
 void PointList::fillRow(ListRow& row) const {
-    row.fields = data::recordFields(doc_.bytes(row.line));
+    row.fields_.reset();
     markRow(row);
 }
 
@@ -179,67 +212,105 @@ void PointList::markRow(ListRow& row) const {
     }
 }
 
+namespace {
+
+constexpr std::size_t kEnd = std::numeric_limits<std::size_t>::max();
+
+// Rows of one key, each kept as a chain through next in ascending order: heads are the first
+// row of each key. An open table in one block, since this runs after every edit.
+template <class Key, class Hash = std::hash<Key>>
+void chainBy(std::size_t rows, const std::vector<std::optional<Key>>& keys,
+             std::vector<std::size_t>& heads, std::vector<std::size_t>& next) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * rows) capacity *= 2;
+    std::vector<std::size_t> slots(capacity, kEnd);
+    next.assign(rows, kEnd);
+    for (std::size_t r = rows; r-- > 0;) {
+        if (!keys[r]) continue;
+        std::size_t h = Hash{}(*keys[r]) & (capacity - 1);
+        while (slots[h] != kEnd && *keys[slots[h]] != *keys[r]) h = (h + 1) & (capacity - 1);
+        next[r] = slots[h];
+        slots[h] = r;
+    }
+    heads.clear();
+    for (const std::size_t head : slots) {
+        if (head != kEnd && next[head] != kEnd) heads.push_back(head);
+    }
+}
+
+}  // namespace
+
 void PointList::refreshNotes() {
-    std::unordered_map<PlaceKey, std::vector<std::size_t>, PlaceHash> places;
-    std::unordered_map<std::string_view, std::vector<std::size_t>> names;
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const std::size_t n = rows_.size();
+    std::vector<std::optional<PlaceKey>> places(n);
+    std::vector<std::optional<std::string_view>> names(n);
+    for (std::size_t r = 0; r < n; ++r) {
         const ListRow& row = rows_[r];
         if (!row.readable) continue;
-        places[{row.latitudeSeconds, row.longitudeSeconds}].push_back(r);
-        if (!row.fields.name.empty()) names[row.fields.name].push_back(r);
+        places[r] = PlaceKey{row.latitudeSeconds, row.longitudeSeconds};
+        // The name as the reader cuts it, without its blank: the bytes the row shows.
+        std::string_view name = doc_.tokens(row.line).name;
+        name.remove_suffix(1);
+        if (!name.empty()) names[r] = name;
     }
+    std::vector<std::size_t> placeHeads, nextAtPlace, nameHeads, nextOfName;
+    chainBy<PlaceKey, PlaceHash>(n, places, placeHeads, nextAtPlace);
+    chainBy(n, names, nameHeads, nextOfName);
     std::vector<std::vector<long>> samePlace(rows_.size());
     std::vector<std::vector<long>> sameName(rows_.size());
-    for (const auto& [place, rows] : places) {
-        if (rows.size() < 2) continue;
-        for (const std::size_t a : rows) {
-            for (const std::size_t b : rows) {
+    std::vector<std::size_t> group;
+    auto chain = [&](std::size_t head, const std::vector<std::size_t>& next) {
+        group.clear();
+        for (std::size_t r = head; r != kEnd; r = next[r]) group.push_back(r);
+    };
+    for (const std::size_t head : placeHeads) {
+        chain(head, nextAtPlace);
+        for (const std::size_t a : group) {
+            for (const std::size_t b : group) {
+                if (samePlace[a].size() > kShown) break;
                 if (a != b) samePlace[a].push_back(lineNumber(b));
             }
         }
     }
-    for (auto& [name, rows] : names) {
-        if (rows.size() < 2) continue;
+    for (const std::size_t head : nameHeads) {
+        chain(head, nextOfName);
         // Swept in order of latitude: only rows a few seconds apart can be within 100 m.
-        std::sort(rows.begin(), rows.end(), [this](std::size_t a, std::size_t b) {
+        std::sort(group.begin(), group.end(), [this](std::size_t a, std::size_t b) {
             return rows_[a].latitudeSeconds < rows_[b].latitudeSeconds;
         });
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const ListRow& a = rows_[rows[i]];
-            for (std::size_t j = i + 1; j < rows.size(); ++j) {
-                const ListRow& b = rows_[rows[j]];
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            const ListRow& a = rows_[group[i]];
+            for (std::size_t j = i + 1; j < group.size(); ++j) {
+                const ListRow& b = rows_[group[j]];
                 if (b.latitudeSeconds - a.latitudeSeconds > kLatitudeWindow) break;
                 const bool samePlaceToo = a.latitudeSeconds == b.latitudeSeconds &&
                                           a.longitudeSeconds == b.longitudeSeconds;
                 if (samePlaceToo || !near(a, b)) continue;
-                sameName[rows[i]].push_back(lineNumber(rows[j]));
-                sameName[rows[j]].push_back(lineNumber(rows[i]));
+                for (const auto& [x, y] : {std::pair{group[i], group[j]}, {group[j], group[i]}}) {
+                    if (sameName[x].size() <= kShown) sameName[x].push_back(lineNumber(y));
+                }
             }
         }
     }
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         ListRow& row = rows_[r];
-        std::vector<std::string> parts;
-        if (!row.readable) {
-            parts.push_back(msg::unreadableNote(unreadableWhy(doc_.bytes(row.line))));
-        }
-        std::sort(samePlace[r].begin(), samePlace[r].end());
-        std::sort(sameName[r].begin(), sameName[r].end());
-        if (!samePlace[r].empty()) parts.push_back(msg::samePlaceNote(lineList(samePlace[r])));
-        if (!sameName[r].empty()) parts.push_back(msg::sameNameNote(lineList(sameName[r])));
-        if (lineNumber(r) > data::kTableSize) parts.push_back(msg::kPastTableNote);
-        row.repeated = !samePlace[r].empty() || !sameName[r].empty();
         row.note.clear();
-        for (const std::string& p : parts) {
+        auto add = [&row](const std::string& part) {
             if (!row.note.empty()) row.note += msg::kNoteSeparator;
-            row.note += p;
-        }
+            row.note += part;
+        };
+        if (!row.readable) add(msg::unreadableNote(unreadableWhy(doc_.bytes(row.line))));
+        std::sort(sameName[r].begin(), sameName[r].end());
+        if (!samePlace[r].empty()) add(msg::samePlaceNote(lineList(samePlace[r])));
+        if (!sameName[r].empty()) add(msg::sameNameNote(lineList(sameName[r])));
+        if (lineNumber(r) > data::kTableSize) add(msg::kPastTableNote);
+        row.repeated = !samePlace[r].empty() || !sameName[r].empty();
     }
 }
 
 std::string PointList::text(std::size_t r, ListColumn column) const {
     const ListRow& row = rows_[r];
-    if (const auto field = recordFieldOf(column)) return fieldOf(row.fields, *field);
+    if (const auto field = recordFieldOf(column)) return fieldOf(fields(r), *field);
     switch (column) {
         case ListColumn::Line:
             return std::to_string(lineNumber(r));
@@ -261,7 +332,7 @@ EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::strin
     // In the forms the file gives back, as register writes them; a number without the blanks
     // around it, which the reader skips and the layout would keep.
     const std::string text = data::foldJisForms(number ? trimmed(typed) : typed);
-    if (fieldOf(row.fields, *field) == text) return {};
+    if (fieldOf(fields(r), *field) == text) return {};
 
     auto refuse = [](Message m) { return EditProposal{std::nullopt, std::move(m)}; };
     const std::string_view label = msg::fieldLabel(*field);
@@ -272,7 +343,7 @@ EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::strin
     if (angle && !core::pairsBelowSixty(core::val(text))) {
         return refuse(msg::minutesSecondsOver(label));
     }
-    data::Record record = row.fields;
+    data::Record record = fields(r);
     fieldOf(record, *field) = text;
     const data::Layout layout = data::layoutRecord(record);
     if (layout.problem) return refuse(msg::refusal(*layout.problem));
@@ -422,7 +493,7 @@ std::optional<std::size_t> PointList::rowOfPoint(long line, const data::Entry& e
     auto holds = [&](std::size_t r) {
         const ListRow& row = rows_[r];
         return row.readable && row.latitudeSeconds == latitude &&
-               row.longitudeSeconds == longitude && trimmed(row.fields.name) == trimmed(entry.name);
+               row.longitudeSeconds == longitude && trimmed(fields(r).name) == trimmed(entry.name);
     };
     if (const auto r = rowOfLine(line); r && holds(*r)) return r;
     for (std::size_t r = 0; r < rows_.size(); ++r) {

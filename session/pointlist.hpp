@@ -8,6 +8,7 @@
 // when something else changed the file.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,16 +40,23 @@ inline constexpr int kListColumnCount = 10;
 // The record field a column shows, for the seven that show one.
 [[nodiscard]] std::optional<data::RecordField> recordFieldOf(ListColumn column);
 
+class PointList;
+
 struct ListRow {
     std::size_t line = 0;  // where its line stands in the document
     bool readable = true;  // false: a line the reading rules cannot take apart
-    data::Record fields;   // as written, UTF-8
     // What show map would read, in arc seconds (DRR of the value); for a readable row.
     double latitudeSeconds = 0;
     double longitudeSeconds = 0;
     std::optional<bool> onSheet;  // nullopt without a sheet, and for an unreadable row
     bool repeated = false;        // another row stands at its place, or has its name within 100 m
     std::string note;
+
+  private:
+    friend class PointList;
+    // Decoded when first asked for: a list opens without decoding what nobody looks at, and
+    // kept apart, so the rows of a large file stay small.
+    mutable std::unique_ptr<data::Record> fields_;
 };
 
 // One user action and the way back: lines replaced, or lines taken out.
@@ -101,6 +109,10 @@ class PointList {
     [[nodiscard]] const std::string& path() const { return path_; }
     [[nodiscard]] std::size_t rowCount() const { return rows_.size(); }
     [[nodiscard]] const ListRow& row(std::size_t i) const { return rows_[i]; }
+    // The row's seven fields as written, UTF-8.
+    [[nodiscard]] const data::Record& fields(std::size_t row) const;
+    // Decodes every row's fields at once, before something goes over all of them.
+    void decodeAll() const;
     [[nodiscard]] long lineNumber(std::size_t row) const {
         return static_cast<long>(rows_[row].line) + 1;
     }

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QTimer>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -201,6 +202,9 @@ Form1::Form1(std::unique_ptr<Prompts> prompts, QWidget* parent)
     // Client area 11595 x 7245 twips below the menu bar, at left 195, top 1230.
     resize(11595 / kTwipsPerPixel, 7245 / kTwipsPerPixel + menuBar()->sizeHint().height());
     move(195 / kTwipsPerPixel, 1230 / kTwipsPerPixel);
+    // The list window is made while the program waits for its first command, so that the menu
+    // opens it at the cost of reading the file alone.
+    QTimer::singleShot(0, this, &Form1::makeList);
 }
 
 Form1::~Form1() = default;

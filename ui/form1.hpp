@@ -68,6 +68,7 @@ class Form1 : public QMainWindow {
     void setTabOrder();
     void wireFields();
     void initialState();
+    void makeList();
 
     // Field behaviour.
     void filter(QLineEdit* field);

@@ -10,7 +10,7 @@
 namespace ridgemap::ui {
 
 ListWindow* Form1::listWindow() const {
-    return list_.data();
+    return list_ && list_->isOpen() ? list_.data() : nullptr;
 }
 
 void Form1::showList() {
@@ -20,7 +20,7 @@ void Form1::showList() {
         return;
     }
     const auto sheet = session::sheetOf(fieldTexts());
-    if (list_) {
+    if (list_ && list_->isOpen()) {
         // The file as it is now, unless the list holds changes of its own; the list of another
         // file lets its changes go only when the user says so.
         if (list_->path() != path) {
@@ -32,16 +32,18 @@ void Form1::showList() {
         } else if (!list_->isModified()) {
             list_->open(path, sheet);
         }
-        list_->show();
-        list_->raise();
-        list_->activateWindow();
-        return;
+    } else {
+        makeList();
+        if (!list_->open(path, sheet)) return;
     }
+    list_->show();
+    list_->raise();
+    list_->activateWindow();
+}
+
+void Form1::makeList() {
+    if (list_) return;
     auto* list = new ListWindow(*prompts_, this);
-    if (!list->open(path, sheet)) {
-        delete list;
-        return;
-    }
     list_ = list;
     connect(list, &ListWindow::marksChanged, canvas_, &SheetCanvas::setSelectionMarks);
     connect(this, &Form1::pointRegistered, list, &ListWindow::takeInRegistered);
@@ -50,16 +52,15 @@ void Form1::showList() {
     // After identify has run: the point it found is the one whose row is selected.
     connect(canvas_, &SheetCanvas::mouseDown, list,
             [this, list](session::MouseButton button, Qt::KeyboardModifiers, double x, double y) {
-                if (button != session::MouseButton::Right) return;
+                if (button != session::MouseButton::Right || !list->isOpen()) return;
                 if (const auto k = session_.table().nearest(x, y)) {
                     list->selectPoint(*k, session_.table().entry(*k));
                 }
             });
-    list->show();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    if (list_) {
+    if (list_ && list_->isOpen()) {
         if (!list_->mayDiscard()) {
             event->ignore();
             return;

@@ -67,7 +67,7 @@ QString ListModel::columnTitle(ListColumn column) {
 const QString& ListModel::filterText(int row) const {
     auto& text = filterTexts_[static_cast<std::size_t>(row)];
     if (!text) {
-        const data::Record& f = list_.row(static_cast<std::size_t>(row)).fields;
+        const data::Record& f = list_.fields(static_cast<std::size_t>(row));
         text = foldForFilter(qs(f.name + '\n' + f.index + '\n' + f.attribute + '\n' + f.comment));
     }
     return *text;
@@ -92,7 +92,8 @@ bool ListModel::lessThan(int left, int right, ListColumn column) const {
         case ListColumn::Longitude:
             return byNumber(ra.longitudeSeconds, rb.longitudeSeconds);
         case ListColumn::Elevation:
-            return byNumber(core::val(ra.fields.elevation), core::val(rb.fields.elevation));
+            return byNumber(core::val(list_.fields(a).elevation),
+                            core::val(list_.fields(b).elevation));
         case ListColumn::OnSheet: {
             auto rank = [](const session::ListRow& r) { return r.onSheet ? 1 + *r.onSheet : 0; };
             return rank(ra) != rank(rb) ? rank(ra) < rank(rb) : a < b;
@@ -199,17 +200,26 @@ ListFilter::ListFilter(ListModel* model, QObject* parent)
     setDynamicSortFilter(true);
 }
 
+// A new filter is a new layout of the whole table: filtering row by row would tell the views of
+// every run of rows that went or came, one at a time, and a hidden vertical header goes over
+// all its sections for each of them.
 void ListFilter::setText(const QString& text) {
     const QString folded = foldForFilter(text);
     if (folded == text_) return;
     text_ = folded;
-    invalidateRowsFilter();
+    if (!text_.isEmpty()) model_->list().decodeAll();
+    invalidate();
+}
+
+void ListFilter::sort(int column, Qt::SortOrder order) {
+    if (column >= 0) model_->list().decodeAll();
+    QSortFilterProxyModel::sort(column, order);
 }
 
 void ListFilter::setOnSheetOnly(bool only) {
     if (only == onSheetOnly_) return;
     onSheetOnly_ = only;
-    invalidateRowsFilter();
+    invalidate();
 }
 
 std::size_t ListFilter::sourceRow(const QModelIndex& proxyIndex) const {

@@ -75,6 +75,8 @@ class ListFilter final : public QSortFilterProxyModel {
     // Rows whose point lies on the sheet, only.
     void setOnSheetOnly(bool only);
     [[nodiscard]] std::size_t sourceRow(const QModelIndex& proxyIndex) const;
+    // Every row's fields decoded in one go first, when the sort is to go over all of them.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   protected:
     [[nodiscard]] bool filterAcceptsRow(int sourceRow, const QModelIndex& parent) const override;

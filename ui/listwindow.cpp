@@ -78,7 +78,6 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     setObjectName(QStringLiteral("ListWindow"));
     setWindowTitle(qs(msg::kTitleList));
     setWindowFlag(Qt::Window);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -255,7 +254,7 @@ bool ListWindow::save() {
 }
 
 void ListWindow::reload() {
-    if (mayDiscard()) open(path(), model_->list().sheet());
+    if (isOpen() && mayDiscard()) open(path(), model_->list().sheet());
 }
 
 void ListWindow::closeAsked() {
@@ -268,8 +267,18 @@ void ListWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    asked_ = false;
+    // The window stays for the next time, empty: opened again, it reads the file as it is then.
+    undo_->clear();
+    model_->setList(session::PointList());
+    filterBox_->clear();
+    onSheetOnly_->setChecked(false);
     emit marksChanged({});
     event->accept();
+}
+
+bool ListWindow::isOpen() const {
+    return !path().empty();
 }
 
 void ListWindow::setSheet(std::optional<data::SheetExtent> sheet) {
@@ -277,6 +286,7 @@ void ListWindow::setSheet(std::optional<data::SheetExtent> sheet) {
 }
 
 void ListWindow::takeInRegistered() {
+    if (!isOpen()) return;
     if (model_->takeInAppended() == session::DiskState::Changed && !isModified()) {
         open(path(), model_->list().sheet());
     }

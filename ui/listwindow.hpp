@@ -2,6 +2,7 @@
 // The list window データ一覧: the current data file as a table to see, sort, filter, correct and
 // delete in, each edit one step of an undo stack, saved whole when the user says so. It asks
 // before it lets unsaved changes go, and never saves over a file that changed since it read it.
+// Closed, it lets its file go but stays, so opening it again costs the reading alone.
 // The main window opens it and tells it of the sheet, of registered points and of right-clicks;
 // it tells the main window where the selected points stand.
 #include <QMainWindow>
@@ -36,6 +37,8 @@ class ListWindow final : public QMainWindow {
     // with the reason shown, when it cannot be read: the window keeps what it showed.
     bool open(const std::string& path, std::optional<data::SheetExtent> sheet);
     [[nodiscard]] const std::string& path() const;
+    // Holds a file: from open until the window is closed.
+    [[nodiscard]] bool isOpen() const;
     [[nodiscard]] bool isModified() const;
 
     // Before unsaved changes are let go: asks whether to save them. True when they may go
