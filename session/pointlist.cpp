@@ -127,9 +127,14 @@ data::Result<PointList> PointList::read(const std::string& path,
                                         std::optional<data::SheetExtent> sheet) {
     auto bytes = data::readDataFile(path);
     if (!bytes) return bytes.error();
+    return fromBytes(path, std::move(bytes).value(), sheet);
+}
+
+PointList PointList::fromBytes(std::string path, std::string bytes,
+                               std::optional<data::SheetExtent> sheet) {
     PointList list;
-    list.path_ = path;
-    list.disk_ = std::move(bytes).value();
+    list.path_ = std::move(path);
+    list.disk_ = std::move(bytes);
     list.doc_ = data::PointDocument(list.disk_);
     list.sheet_ = sheet;
     list.buildRows();

@@ -105,6 +105,9 @@ class PointList {
     // The file at path; its 図内 column against sheet.
     [[nodiscard]] static data::Result<PointList> read(
         const std::string& path, std::optional<data::SheetExtent> sheet = std::nullopt);
+    // The list of these bytes, as if the file at path held them.
+    [[nodiscard]] static PointList fromBytes(std::string path, std::string bytes,
+                                             std::optional<data::SheetExtent> sheet);
 
     [[nodiscard]] const std::string& path() const { return path_; }
     [[nodiscard]] std::size_t rowCount() const { return rows_.size(); }
