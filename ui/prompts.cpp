@@ -11,11 +11,13 @@ namespace ridgemap::ui {
 
 session::Answer QtPrompts::message(const QString& text, session::MessageCode messageCode,
                                    const QString& title) {
-    // Over the window the user is in, the list window as much as the main one.
+    // Over the window the user is in: the list window as much as the main one.
     QWidget* over = parent_;
-    if (QWidget* active = QApplication::activeWindow();
-        active && parent_ && parent_->isAncestorOf(active)) {
-        over = active;
+    for (QWidget* w = QApplication::activeWindow(); w && parent_; w = w->parentWidget()) {
+        if (w == parent_) {
+            over = QApplication::activeWindow();
+            break;
+        }
     }
     QMessageBox box(over);
     box.setWindowTitle(title);

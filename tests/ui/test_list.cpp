@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QUndoStack>
 #include <algorithm>
 #include <memory>
@@ -556,6 +557,33 @@ TEST_F(ListWindowTest, TheModelKeepsQtsRules) {
     }
     qInstallMessageHandler(old);
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace ridgemap::test
+
+namespace ridgemap::test {
+namespace {
+
+// A question the list asks stands over the list, not over the main window behind it.
+TEST(RealPrompts, AskOverTheWindowInUse) {
+    QWidget main;
+    auto* list = new QWidget(&main, Qt::Window);
+    main.show();
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    ui::QtPrompts prompts(&main);
+    QWidget* over = nullptr;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        over = box->parentWidget();
+        box->close();
+    });
+    prompts.message("本文", session::MessageCode::Ok, "タイトル");
+    EXPECT_EQ(over, list);
 }
 
 }  // namespace
