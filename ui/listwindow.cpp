@@ -1,7 +1,6 @@
 #include "ui/listwindow.hpp"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -19,7 +18,6 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "ui/listmodel.hpp"
@@ -130,7 +128,13 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     fitColumns();
 }
 
-ListWindow::~ListWindow() = default;
+ListWindow::~ListWindow() {
+    // The children go once this is no longer a ListWindow: the undo stack, cleared on its way
+    // out, must not call back into it.
+    disconnect(undo_, nullptr, this, nullptr);
+    disconnect(model_, nullptr, this, nullptr);
+    disconnect(table_->selectionModel(), nullptr, this, nullptr);
+}
 
 void ListWindow::buildActions() {
     auto add = [this](QMenu* menu, const char* name, const QString& text, QList<QKeySequence> keys,
@@ -324,7 +328,8 @@ bool ListWindow::commitEdit(std::size_t row, ListColumn column, const QString& t
 void ListWindow::editCurrent() {
     QModelIndex at = table_->currentIndex();
     if (!at.isValid()) return;
-    if (!(at.flags() & Qt::ItemIsEditable)) at = at.siblingAtColumn(int(ListColumn::Name));
+    if (!(at.flags() & Qt::ItemIsEditable))
+        at = at.siblingAtColumn(static_cast<int>(ListColumn::Name));
     table_->setCurrentIndex(at);
     table_->edit(at);
 }
