@@ -128,8 +128,9 @@ class PointList {
     // The cell's field set to text, with the checks register makes and the numeric ones its
     // fields' filters make: name, latitude, longitude and elevation not empty, latitude,
     // longitude and elevation numbers, minutes and seconds below 60, the record laid out as
-    // register lays it out. A record the reading rules would pass over is refused too. The line
-    // keeps its line end.
+    // register lays it out. A record the reading rules would pass over is refused too. The text
+    // goes in as register writes it, in the code page's forms, a number without the blanks
+    // around it; the line keeps its line end.
     [[nodiscard]] EditProposal proposeEdit(std::size_t row, ListColumn column,
                                            std::string_view text);
     [[nodiscard]] ListEdit proposeRemoval(std::vector<std::size_t> rows) const;
