@@ -39,7 +39,7 @@ class SheetCanvas : public QFrame {
     void drawMarkers(const std::vector<session::Point>& placesTwips, int colour);
 
     // Rings round these places, over the picture but not in it: they go with the list's
-    // selection, and neither a saved image nor a cleared canvas keeps them.
+    // selection, until it changes, and a saved image never holds them.
     void setSelectionMarks(const std::vector<session::Point>& placesTwips);
     [[nodiscard]] const std::vector<session::Point>& selectionMarks() const { return marks_; }
 
