@@ -15,8 +15,7 @@ namespace ridgemap::bench {
 namespace {
 
 // What no reader of the file can avoid: its bytes off the disk and decoded to text.
-void Floor(benchmark::State& state) {
-    const SampleFile& file = sampleFile();
+void readAndDecode(benchmark::State& state, const SampleFile& file) {
     for (auto _ : state) {
         const auto bytes = data::detail::readWholeFile(file.path());
         if (!bytes) {
@@ -28,7 +27,17 @@ void Floor(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
 }
+
+void Floor(benchmark::State& state) {
+    readAndDecode(state, sampleFile());
+}
 BENCHMARK(Floor)->Unit(benchmark::kMicrosecond);
+
+// The same for the list window's file of 3000 records.
+void ListFloor(benchmark::State& state) {
+    readAndDecode(state, listSampleFile());
+}
+BENCHMARK(ListFloor)->Unit(benchmark::kMicrosecond);
 
 // The table is reset first, as show map does before it reads.
 void ReadPoints(benchmark::State& state) {

@@ -80,10 +80,10 @@ data::Record sampleRecord(int i) {
     return r;
 }
 
-std::string sampleFileBytes() {
+std::string sampleFileBytes(int records) {
     std::string bytes(data::headerLine(data::FileKind::Mnd));
     bytes += "\r\n";
-    for (int i = 1; i <= kSampleRecords; ++i) {
+    for (int i = 1; i <= records; ++i) {
         const data::Layout layout = data::layoutRecord(sampleRecord(i));
         // A record the reader would skip or refuse would leave the benchmark measuring less.
         if (layout.problem || layout.bytes.find("-1") != std::string::npos) {
@@ -100,12 +100,12 @@ SamplePoint samplePoint(int i) {
             std::strtod(r.longitude.c_str(), nullptr), r.elevation};
 }
 
-SampleFile::SampleFile() {
+SampleFile::SampleFile(int records) {
     std::string pattern = (std::filesystem::temp_directory_path() / "ridgemap-bench-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
     dir_ = pattern;
     path_ = dir_ + "/sample.MND";
-    const std::string bytes = sampleFileBytes();
+    const std::string bytes = sampleFileBytes(records);
     std::ofstream out(path_, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -120,6 +120,11 @@ SampleFile::~SampleFile() {
 
 const SampleFile& sampleFile() {
     static const SampleFile file;
+    return file;
+}
+
+const SampleFile& listSampleFile() {
+    static const SampleFile file(kListRecords);
     return file;
 }
 

@@ -18,13 +18,17 @@ inline constexpr long kFullCount = 3000;
 inline constexpr std::string_view kSheetSouth = "35.4500";
 inline constexpr std::string_view kSheetWest = "136.3730";
 
-// The file's bytes; the same every time.
-[[nodiscard]] std::string sampleFileBytes();
+// The list window's file: 3000 records, as many as a file can have and still go through the
+// list's goals; with its header one line more than a map can show.
+inline constexpr int kListRecords = 3000;
+
+// The file's bytes with this many records; the same every time.
+[[nodiscard]] std::string sampleFileBytes(int records = kSampleRecords);
 
 // The file written into a fresh folder of its own, removed again with the object.
 class SampleFile {
   public:
-    SampleFile();
+    explicit SampleFile(int records = kSampleRecords);
     ~SampleFile();
     SampleFile(const SampleFile&) = delete;
     SampleFile& operator=(const SampleFile&) = delete;
@@ -40,6 +44,8 @@ class SampleFile {
 
 // The file of this process, written on first use.
 [[nodiscard]] const SampleFile& sampleFile();
+// The same with kListRecords records.
+[[nodiscard]] const SampleFile& listSampleFile();
 
 // Record i of the file (1-based) as the register command would write it; any i gives one.
 [[nodiscard]] data::Record sampleRecord(int i);

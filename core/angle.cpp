@@ -61,6 +61,13 @@ double DRR(double X) {
     return sign(X) * (3600.0 * s.degrees + 60.0 * s.minutes + s.seconds);
 }
 
+bool pairsBelowSixty(double X) {
+    if (!std::isfinite(X)) return false;
+    const std::optional<Split> exact = splitFourPlaces(X);
+    const Split s = exact ? *exact : splitPacked(X, kLongitudePattern);
+    return s.minutes < 60 && s.seconds < 60;
+}
+
 double DR(double X) {
     if (!std::isfinite(X)) return X;
     // At four decimals or fewer the fifth that DR drops is 0; importing a file converts every

@@ -12,6 +12,10 @@ namespace ridgemap::core {
 // rounds the seconds up (35.45595 -> 128760).
 [[nodiscard]] double DRR(double X);
 
+// Whether the minute and second pairs of X, as DRR takes them, are both below 60: 35.4559 yes;
+// 35.6012, 35.4560 and 35.45595 (rounded to 35.4560) no. Infinities and NaN are no angles.
+[[nodiscard]] bool pairsBelowSixty(double X);
+
 // Packed angle -> decimal degrees. X is first rounded to five decimals and the fifth (tenths of a
 // second) is dropped, so DR and DRR can disagree (35.45595 -> 35 deg 45 min 59 sec).
 [[nodiscard]] double DR(double X);

@@ -1,7 +1,11 @@
 #include "data/document.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -216,7 +220,33 @@ LineKind classifyLine(std::string_view bytes) {
     return classify(bytes, cuts);
 }
 
-Record recordFields(std::string_view line) {
+namespace {
+
+// Whether the index, attribute and comment columns of the byte layout each start a character.
+// Past the last byte of the second half, before the comment's column, every byte starts one, so
+// the walk from the start of the line ends there: in most lines, inside the name.
+bool columnsStartCharacters(std::string_view line) {
+    const std::size_t reach = std::min(line.size(), kColumns.back());
+    std::size_t last = reach;
+    while (last > 0 && static_cast<unsigned char>(line[last - 1]) < 0x80) --last;
+    for (std::size_t at = 0; at < last;) {
+        const std::size_t next = at + charLength(line, at);
+        for (const std::size_t column : {kColumns[3], kColumns[4], kColumns[5]}) {
+            if (at < column && column < next) return false;
+        }
+        at = next;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::array<std::string_view, 7> recordFieldBytes(std::string_view line) {
+    auto cut = cutAtColumns(
+        line, line.size(), [](std::size_t k) { return k; }, 0);
+    if (cut && !columnsStartCharacters(line)) cut.reset();
+    if (cut) return *cut;
+
     // Where each character starts, as far as the comment's column of either layout reaches.
     std::array<std::size_t, kColumns.back() + 1> chars{};
     std::size_t count = 0;
@@ -224,27 +254,18 @@ Record recordFields(std::string_view line) {
         chars[count++] = at;
     }
     auto charStart = [&](std::size_t k) { return k < count ? chars[k] : line.size(); };
+    const std::size_t nameEnd = std::min(line.find(' '), line.size());
+    const auto nameChars = static_cast<std::size_t>(
+        std::lower_bound(chars.begin(), chars.begin() + count, nameEnd) - chars.begin());
+    // The older layout counted the name "@" as no characters at all.
+    const std::size_t shift = line.substr(0, nameEnd) == "@" ? 0 : nameChars;
+    const std::size_t units = count < chars.size() ? count : chars.size();
+    cut = cutAtColumns(line, units, charStart, shift);
+    return cut ? *cut : cutAtBlanks(line);
+}
 
-    auto cut = cutAtColumns(
-        line, line.size(), [](std::size_t k) { return k; }, 0);
-    // A byte column must not fall inside a character.
-    if (cut) {
-        for (const std::size_t column : {kColumns[3], kColumns[4], kColumns[5]}) {
-            const auto* c = std::lower_bound(chars.begin(), chars.begin() + count, column);
-            const bool boundary = c == chars.begin() + count ? column == line.size() : *c == column;
-            if (!boundary) cut.reset();
-        }
-    }
-    if (!cut) {
-        const std::size_t nameEnd = std::min(line.find(' '), line.size());
-        const auto nameChars = static_cast<std::size_t>(
-            std::lower_bound(chars.begin(), chars.begin() + count, nameEnd) - chars.begin());
-        // The older layout counted the name "@" as no characters at all.
-        const std::size_t shift = line.substr(0, nameEnd) == "@" ? 0 : nameChars;
-        const std::size_t units = count < chars.size() ? count : chars.size();
-        cut = cutAtColumns(line, units, charStart, shift);
-    }
-    const std::array<std::string_view, 7> f = cut ? *cut : cutAtBlanks(line);
+Record recordFields(std::string_view line) {
+    const std::array<std::string_view, 7> f = recordFieldBytes(line);
     return Record{decodeCp932(f[0]), decodeCp932(f[1]), decodeCp932(f[2]), decodeCp932(f[3]),
                   decodeCp932(f[4]), decodeCp932(f[5]), decodeCp932(f[6])};
 }
@@ -318,6 +339,27 @@ Result<PointDocument> readDocument(const std::string& path) {
     auto bytes = detail::readWholeFile(path);
     if (!bytes) return bytes.error();
     return PointDocument(std::move(bytes).value());
+}
+
+Result<std::string> readDataFile(const std::string& path) {
+    return detail::readWholeFile(path);
+}
+
+Status replaceDataFile(const std::string& path, std::string_view expected, std::string_view bytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        constexpr auto kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+        if (S_ISREG(st.st_mode) &&
+            ((st.st_mode & kAnyWrite) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+            return Error{ErrorKind::Permission, 0, EACCES};
+        }
+        const auto now = detail::readWholeFile(path);
+        if (!now) return now.error();
+        if (*now != expected) return Error{ErrorKind::Changed};
+    } else if (errno != ENOENT) {
+        return systemError(errno, ErrorKind::CannotOpen);
+    }
+    return detail::replaceFile(path, bytes);
 }
 
 }  // namespace ridgemap::data

@@ -49,6 +49,9 @@ struct RecordTokens {
 // characters instead of bytes, at its character columns; any other line at its blanks, with
 // the last three fields placed as the latitude's place suggests.
 [[nodiscard]] Record recordFields(std::string_view bytes);
+// The same seven fields as CP932 bytes, views into the line, for callers that decode many lines
+// in one go.
+[[nodiscard]] std::array<std::string_view, 7> recordFieldBytes(std::string_view bytes);
 
 class PointDocument {
   public:
@@ -98,5 +101,15 @@ class PointDocument {
 
 // The data file at path as a document.
 [[nodiscard]] Result<PointDocument> readDocument(const std::string& path);
+// The data file's bytes as they stand.
+[[nodiscard]] Result<std::string> readDataFile(const std::string& path);
+
+// Writes bytes over the data file at path, whole or not at all (a temporary file renamed over
+// it), provided the file still holds exactly what it held when it was read: otherwise Changed,
+// and nothing is written. A file that is gone is written anew. A file the user may not write,
+// or one marked read-only for everyone, is refused (Permission) before anything is written:
+// the rename would replace it all the same.
+[[nodiscard]] Status replaceDataFile(const std::string& path, std::string_view expected,
+                                     std::string_view bytes);
 
 }  // namespace ridgemap::data

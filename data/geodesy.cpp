@@ -1,5 +1,6 @@
 #include "data/geodesy.hpp"
 
+#include <geodesic.h>
 #include <proj.h>
 
 #include <algorithm>
@@ -76,6 +77,26 @@ class Proj {
         return pj;
     }
 
+    // The ellipsoid's geodesics, its axes as PROJ knows them.
+    Result<const geod_geodesic*> grs80() {
+        if (grs80Made_) return &grs80_;
+        auto ctx = context();
+        if (!ctx) return ctx.error();
+        PJ* crs = proj_create(*ctx, "+proj=longlat +ellps=GRS80 +type=crs");
+        PJ* ellipsoid = crs != nullptr ? proj_get_ellipsoid(*ctx, crs) : nullptr;
+        double a = 0;
+        double inverseFlattening = 0;
+        const bool ok =
+            ellipsoid != nullptr && proj_ellipsoid_get_parameters(*ctx, ellipsoid, &a, nullptr,
+                                                                  nullptr, &inverseFlattening) != 0;
+        proj_destroy(ellipsoid);
+        proj_destroy(crs);
+        if (!ok) return Error{ErrorKind::NoGeodesyData, 0, 0, "GRS80 楕円体を作れません"};
+        geod_init(&grs80_, a, 1 / inverseFlattening);
+        grs80Made_ = true;
+        return &grs80_;
+    }
+
     // Of an operation made by this object.
     double accuracy(const PJ* op) const { return proj_coordoperation_get_accuracy(ctx_, op); }
 
@@ -83,6 +104,8 @@ class Proj {
     PJ_CONTEXT* ctx_ = nullptr;
     PJ* datum_ = nullptr;
     std::array<PJ*, kZones> utm_{};
+    geod_geodesic grs80_{};
+    bool grs80Made_ = false;
 };
 
 Proj& proj() {
@@ -225,6 +248,15 @@ double heightToWidth(double left, double right, double top, double bottom) {
 
 double heightToWidth(const FrameSides& sides) {
     return heightToWidth(sides.left, sides.right, sides.top, sides.bottom);
+}
+
+Result<double> geodesicMetres(LatLon a, LatLon b) {
+    auto g = proj().grs80();
+    if (!g) return g.error();
+    double metres = 0;
+    geod_inverse(*g, a.latitude, a.longitude, b.latitude, b.longitude, &metres, nullptr, nullptr);
+    if (!std::isfinite(metres)) return cannotConvert(0, "距離を測れない座標です");
+    return metres;
 }
 
 }  // namespace ridgemap::data

@@ -53,6 +53,11 @@ struct LatLon {
 // from a datum to itself "世界測地系のまま（変換なし）".
 [[nodiscard]] Result<std::string> datumConversionText(Datum from, Datum to);
 
+// The distance between two points along the GRS80 ellipsoid, in metres, by PROJ's geodesics:
+// geodesicMetres({35.75, 136.5}, {35.75 + 1.0 / 3600, 136.5}) is 30.8. Which datum the points
+// are in does not matter at the scale of one summit. Needs no proj.db.
+[[nodiscard]] Result<double> geodesicMetres(LatLon a, LatLon b);
+
 // The lengths of the four sides of a sheet's frame on paper, in millimetres.
 struct FrameSides {
     double left = 0;    // west

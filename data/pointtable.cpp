@@ -61,26 +61,36 @@ bool PointTable::store(long k, std::string name, double latitude, double longitu
     return true;
 }
 
+std::optional<SheetPlace> placeOnSheet(const SheetExtent& extent, double latitudeSeconds,
+                                       double longitudeSeconds) {
+    const double height = extent.north - extent.south;
+    const double width = extent.east - extent.west;
+    const bool inside = height > 0 && width > 0 && extent.south <= latitudeSeconds &&
+                        latitudeSeconds <= extent.north && extent.west <= longitudeSeconds &&
+                        longitudeSeconds <= extent.east;
+    if (!inside) return std::nullopt;
+    SheetPlace at{kSheetWidthTwips / width * (longitudeSeconds - extent.west),
+                  kSheetHeightTwips / height * (extent.north - latitudeSeconds)};
+    // Keeps a point on the north-west corner off the (0, 0) where empty entries used to sit.
+    if (at.y < 1 && at.x < 1) {
+        at.y += 1;
+        at.x += 1;
+    }
+    return at;
+}
+
 bool PointTable::project(long k, const SheetExtent& extent) {
     if (!inTable(k)) return false;
     Entry& e = entries_[slot(k)];
     e.latitudeSeconds = core::DRR(e.latitude);
     e.longitudeSeconds = core::DRR(e.longitude);
-    const double height = extent.north - extent.south;
-    const double width = extent.east - extent.west;
     // An empty entry is no point, whatever sheet happens to cover latitude 0, longitude 0.
-    const bool inside = stored_[slot(k)] && height > 0 && width > 0 &&
-                        extent.south <= e.latitudeSeconds && e.latitudeSeconds <= extent.north &&
-                        extent.west <= e.longitudeSeconds && e.longitudeSeconds <= extent.east;
-    e.onSheet = inside;
-    if (!inside) return false;
-    e.plotY = kSheetHeightTwips / height * (extent.north - e.latitudeSeconds);
-    e.plotX = kSheetWidthTwips / width * (e.longitudeSeconds - extent.west);
-    // Keeps a point on the north-west corner off the (0, 0) where empty entries used to sit.
-    if (e.plotY < 1 && e.plotX < 1) {
-        e.plotY += 1;
-        e.plotX += 1;
-    }
+    const auto at = stored_[slot(k)] ? placeOnSheet(extent, e.latitudeSeconds, e.longitudeSeconds)
+                                     : std::nullopt;
+    e.onSheet = at.has_value();
+    if (!at) return false;
+    e.plotX = at->x;
+    e.plotY = at->y;
     return true;
 }
 

@@ -23,6 +23,17 @@ struct SheetExtent {
 [[nodiscard]] SheetExtent sheetExtent(std::string_view south, std::string_view west,
                                       core::Scale scale);
 
+// A place on the sheet in twips, y from the north edge.
+struct SheetPlace {
+    double x = 0, y = 0;
+};
+
+// Where a point of these arc seconds falls on the sheet, bounds inclusive; nullopt when it lies
+// off the sheet. A point exactly on the north-west corner is placed at (1, 1).
+[[nodiscard]] std::optional<SheetPlace> placeOnSheet(const SheetExtent& extent,
+                                                     double latitudeSeconds,
+                                                     double longitudeSeconds);
+
 struct Entry {
     std::string name;
     double latitude = 0;    // packed

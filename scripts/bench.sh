@@ -81,6 +81,14 @@ scanPeak=$(field ScanLoad 3)
 scanDecoded=$(field ScanLoad 4)
 to_wgs84=$(field DatumToWgs84 2)
 to_tokyo=$(field DatumToTokyo 2)
+listFloor=$(field ListFloor 2)
+listOpen=$(field ListOpen 2)
+listOpenFirst=$(field ListOpenFirst 2)
+listKey=$(field ListFilterKey 2)
+listFirstKey=$(field ListFilterFirstKey 2)
+listKeyPainted=$(field ListFilterKeyPainted 2)
+saveFloor=$(field ListSaveFloor 2)
+listSave=$(field ListSave 2)
 
 echo
 echo "== summary"
@@ -89,7 +97,9 @@ for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest 
             LocateCommand \
             ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4 ScanMarkers \
             ExchangeFloorGpx WriteGpx ReadGpx GpxInMemory ExchangeFloorCsv WriteCsv ReadCsv \
-            CsvInMemory; do
+            CsvInMemory ExportGpx ExportCsv ExportGpxFromTokyo ImportGpx ImportCsv ImportGpxToTokyo \
+            ListFloor ListOpen ListOpenFirst ListFilterKey ListFilterFirstKey ListFilterKeyPainted \
+            ListSaveFloor ListSave; do
     awk -v n="$name" '$1 == n { t = $2; small = t < 1e-3
         printf "%-20s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
                ($5 == "error" ? "   ERROR" : "") }' <<<"$figures"
@@ -107,7 +117,10 @@ for format in Gpx Csv; do
 done
 awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" -v locate="$locate" \
     -v scanFloor="$scanFloor" -v scanLoad="$scanLoad" -v scanPeak="$scanPeak" \
-    -v scanDecoded="$scanDecoded" -v to_wgs84="$to_wgs84" -v to_tokyo="$to_tokyo" -v redraw="$(for z in fit actual x4; do
+    -v scanDecoded="$scanDecoded" -v to_wgs84="$to_wgs84" -v to_tokyo="$to_tokyo" \
+    -v listFloor="$listFloor" -v listOpen="$listOpen" -v listOpenFirst="$listOpenFirst" \
+    -v listKey="$listKey" -v listFirstKey="$listFirstKey" -v listKeyPainted="$listKeyPainted" \
+    -v saveFloor="$saveFloor" -v listSave="$listSave" -v redraw="$(for z in fit actual x4; do
         field "ScanRedraw/$z" 2; done | paste -sd' ')" '
     function verdict(ok) { return ok ? "goal met" : "GOAL MISSED" }
     BEGIN {
@@ -146,5 +159,25 @@ awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" -v l
             printf "scan memory = %.1f MB for %.1f MB decoded   (goal: at most 100 MB more)  %s\n", \
                    scanPeak, scanDecoded, verdict(scanPeak - scanDecoded <= 100)
         } else print "scan memory = n/a"
+        if (listFloor != "" && listOpen != "" && listFloor > 0) {
+            r = listOpen / listFloor
+            printf "list open / floor = %.2f   (%.3f ms / %.3f ms, 3000 records; goal: at most 3)  %s\n", \
+                   r, listOpen * 1e3, listFloor * 1e3, verdict(r <= 3)
+            if (listOpenFirst != "")
+                printf "  the first time, with the window made: %.2f   (%.3f ms)\n", \
+                       listOpenFirst / listFloor, listOpenFirst * 1e3
+        } else print "list open / floor = n/a"
+        if (listKey != "") {
+            printf "list filter, one key at 3000 rows = %.3f ms   (goal: under 5 ms)  %s\n", \
+                   listKey * 1e3, verdict(listKey < 0.005)
+            if (listFirstKey != "" && listKeyPainted != "")
+                printf "  the first key after opening: %.3f ms; with the window painted: %.3f ms\n", \
+                       listFirstKey * 1e3, listKeyPainted * 1e3
+        } else print "list filter = n/a"
+        if (saveFloor != "" && listSave != "" && saveFloor > 0) {
+            r = listSave / saveFloor
+            printf "list save / write and sync = %.2f   (%.3f ms / %.3f ms; goal: at most 3)  %s\n", \
+                   r, listSave * 1e3, saveFloor * 1e3, verdict(r <= 3)
+        } else print "list save / write and sync = n/a"
     }'
 exit "$status"

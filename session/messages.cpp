@@ -146,4 +146,59 @@ std::string sideOff(std::string_view typed, double millimetres, double percent) 
            " % 違います（1 % を超えています）";
 }
 
+Message confirmDelete(std::size_t rows) {
+    return {"選択した " + std::to_string(rows) + " 件のデータを削除しますか？",
+            MessageCode::QuestionYesNo, kTitleList};
+}
+
+Message cannotReadList(std::string_view path, std::string_view why) {
+    return {"データファイルを読み込めませんでした：" + std::string(path) + "（" + std::string(why) +
+                "）",
+            MessageCode::OkWarning, kTitleError};
+}
+
+Message cannotSaveList(std::string_view path, std::string_view why) {
+    return {"データファイルを保存出来ませんでした：" + std::string(path) + "（" + std::string(why) +
+                "）",
+            MessageCode::OkWarning, kTitleError};
+}
+
+Message notNumeric(std::string_view label) {
+    return {std::string(label) + "は数値で入力してください", MessageCode::OkWarning, kTitleError};
+}
+
+Message minutesSecondsOver(std::string_view label) {
+    return {std::string(label) + "の分と秒は60未満で入力してください", MessageCode::OkWarning,
+            kTitleError};
+}
+
+std::string noBlankAfter(std::string_view label) {
+    return std::string(label) + "の後に半角スペースがありません";
+}
+
+std::string unreadableNote(std::string_view why) {
+    return "読めない行：" + std::string(why);
+}
+
+std::string samePlaceNote(std::string_view lines) {
+    return "同位置：" + std::string(lines) + "行";
+}
+
+std::string sameNameNote(std::string_view lines) {
+    return "同名（100 m 以内）：" + std::string(lines) + "行";
+}
+
+std::string editName(std::string_view label) {
+    return std::string(label) + "の変更";
+}
+
+std::string removalName(std::size_t rows) {
+    return std::to_string(rows) + "件の削除";
+}
+
+std::string listStatus(std::string_view fileName, std::size_t rows, bool modified) {
+    return std::string(fileName) + "　" + std::to_string(rows) + "件" +
+           (modified ? "（未保存）" : "");
+}
+
 }  // namespace ridgemap::session::msg

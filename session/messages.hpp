@@ -1,6 +1,7 @@
 #pragma once
 // Every message the program shows, with the code (buttons and icon) and title it is shown with:
 // one table, for the window and the command line alike.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,14 +11,19 @@
 
 namespace ridgemap::session {
 
-// A message box's code: a button set plus an icon.
+// A message box's code: a button set (0 OK, 3 Yes/No/Cancel, 4 Yes/No) plus an icon (32 the
+// question mark, 48 the exclamation mark) plus 256 when the second button is the default.
 enum class MessageCode : int {
-    Ok = 0,               // OK alone, no icon
-    OkWarning = 48,       // OK with the exclamation icon
-    YesNo = 4,            // Yes and No
-    YesNoDefaultNo = 260  // Yes and No, No the default button
+    Ok = 0,                        // OK alone, no icon
+    OkWarning = 48,                // OK with the exclamation icon
+    YesNo = 4,                     // Yes and No
+    YesNoDefaultNo = 260,          // Yes and No, No the default button
+    YesNoCancel = 3,               // Yes, No and Cancel
+    QuestionYesNoCancel = 35,      // Yes, No and Cancel with the question icon
+    QuestionYesNo = 36,            // Yes and No with the question icon
+    QuestionYesNoDefaultNo = 292,  // the same, No the default button
 };
-enum class Answer : int { Ok = 1, Yes = 6, No = 7 };
+enum class Answer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 struct Message {
     std::string text;
@@ -138,6 +144,51 @@ inline const std::string kScanOutsideFrame = "図郭の外です。図郭の中�
 [[nodiscard]] std::string sideExpected(double millimetres, int zone);
 // "入力された長さ 380 は目安の 369.8 mm と 2.78 % 違います（1 % を超えています）"
 [[nodiscard]] std::string sideOff(std::string_view typed, double millimetres, double percent);
+
+// The list window データ一覧: its questions go under its title, its failures under the usual one.
+inline const std::string kTitleList = "データ一覧";
+// "選択した 3 件のデータを削除しますか？"
+[[nodiscard]] Message confirmDelete(std::size_t rows);
+inline const Message kSaveChanges{"変更を保存しますか？", MessageCode::QuestionYesNoCancel,
+                                  kTitleList};
+inline const Message kChangedOnDisk{
+    "データファイルは一覧に読み込んだ後でほかから変更されています。上書きせずに読み込み直しますか？"
+    "（一覧で変更した内容は失われます）",
+    MessageCode::QuestionYesNoDefaultNo, kTitleList};
+// "データファイルを読み込めませんでした：/home/a/KITA.MND（ファイルが見つかりません）"
+[[nodiscard]] Message cannotReadList(std::string_view path, std::string_view why);
+// "データファイルを保存出来ませんでした：/home/a/KITA.MND（ファイルへのアクセスが許可されていません）"
+[[nodiscard]] Message cannotSaveList(std::string_view path, std::string_view why);
+// "緯度は数値で入力してください"
+[[nodiscard]] Message notNumeric(std::string_view label);
+// "緯度の分と秒は60未満で入力してください"
+[[nodiscard]] Message minutesSecondsOver(std::string_view label);
+// A record the reading rules would pass over, and so the list and the map would lose.
+inline const Message kNameStartsSkipped{"山名が「;」か「[」で始まるデータは読み込まれません",
+                                        MessageCode::OkWarning, kTitleError};
+inline const Message kHoldsMinusOne{"「-1」を含むデータは読み込まれません", MessageCode::OkWarning,
+                                    kTitleError};
+// The list's note on a row: why its line cannot be read, which rows it repeats, and lines the
+// map cannot show.
+inline const std::string kEmptyLine = "空の行です";
+// "山名の後に半角スペースがありません", for the name, the latitude and the longitude.
+[[nodiscard]] std::string noBlankAfter(std::string_view label);
+// "読めない行：空の行です"
+[[nodiscard]] std::string unreadableNote(std::string_view why);
+// "同位置：12, 40行"
+[[nodiscard]] std::string samePlaceNote(std::string_view lines);
+// "同名（100 m 以内）：7行"
+[[nodiscard]] std::string sameNameNote(std::string_view lines);
+inline const std::string kPastTableNote = "3000行目より後：地形図に表示されません";
+inline const std::string kNoteSeparator = "／";
+// The 図内 column: on the sheet, off it.
+inline const std::string kOnSheet = "○";
+inline const std::string kOffSheet = "×";
+// What the undo and redo items name: "山名の変更", "3件の削除".
+[[nodiscard]] std::string editName(std::string_view label);
+[[nodiscard]] std::string removalName(std::size_t rows);
+// The status line: "KITA.MND　12件", and while there is something to save, "（未保存）".
+[[nodiscard]] std::string listStatus(std::string_view fileName, std::size_t rows, bool modified);
 
 }  // namespace msg
 }  // namespace ridgemap::session

@@ -147,10 +147,26 @@ bool SheetCanvas::saveBitmap(const QString& path) const {
     return file.commit();
 }
 
+void SheetCanvas::setSelectionMarks(const std::vector<session::Point>& placesTwips) {
+    if (placesTwips.empty() && marks_.empty()) return;
+    marks_ = placesTwips;
+    update();
+}
+
 void SheetCanvas::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter p(this);
-    p.drawImage(contentsRect().topLeft(), picture_);
+    const QPoint origin = contentsRect().topLeft();
+    p.drawImage(origin, picture_);
+    if (marks_.empty()) return;
+    // Twice the size of a point's own ring and twice as thick, so the ring shows round it.
+    p.setClipRect(contentsRect());
+    p.setPen(QPen(paletteColour(kColourSelected), 2));
+    p.setBrush(Qt::NoBrush);
+    const int r = twipsToPixels(60);
+    for (const session::Point& at : marks_) {
+        p.drawEllipse(origin + QPoint(twipsToPixels(at.x), twipsToPixels(at.y)), r, r);
+    }
 }
 
 void SheetCanvas::mousePressEvent(QMouseEvent* event) {

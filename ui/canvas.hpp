@@ -16,6 +16,10 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kDrawWidthTwips = 6015;
 inline constexpr int kDrawHeightTwips = 4005;
 
+// The rings round the points the list window has selected: light magenta, which no other mark
+// uses.
+inline constexpr int kColourSelected = 13;
+
 // A colour of the 16-colour palette by its number (session::kColourGrid and the others).
 [[nodiscard]] QColor paletteColour(int number);
 
@@ -34,6 +38,11 @@ class SheetCanvas : public QFrame {
     // A marker at each place with one repaint for them all, as show map draws thousands.
     void drawMarkers(const std::vector<session::Point>& placesTwips, int colour);
 
+    // Rings round these places, over the picture but not in it: they go with the list's
+    // selection, until it changes, and a saved image never holds them.
+    void setSelectionMarks(const std::vector<session::Point>& placesTwips);
+    [[nodiscard]] const std::vector<session::Point>& selectionMarks() const { return marks_; }
+
     [[nodiscard]] const QImage& picture() const { return picture_; }
     // Writes the picture as a 24-bit Windows bitmap through a temporary file renamed over the
     // target; false (and the old file untouched) on any failure.
@@ -51,6 +60,7 @@ class SheetCanvas : public QFrame {
   private:
     void line(double x1, double y1, double x2, double y2, int colour);
     QImage picture_;
+    std::vector<session::Point> marks_;
 };
 
 }  // namespace ridgemap::ui

@@ -67,6 +67,7 @@ void Form1::clearData() {
 
 void Form1::registerPoint() {
     apply(session_.registerPoint(fieldTexts(), asker_));
+    emit pointRegistered();
 }
 
 void Form1::showMap() {
@@ -74,6 +75,7 @@ void Form1::showMap() {
     const session::Outcome out = session_.showMap(fieldTexts());
     QApplication::restoreOverrideCursor();
     apply(out);
+    emit mapShown();
 }
 
 void Form1::identify(session::MouseButton button, double xTwips, double yTwips) {

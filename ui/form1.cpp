@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -245,6 +246,9 @@ Form1::Form1(std::unique_ptr<Prompts> prompts, QWidget* parent)
     // Client area 11595 x 7245 twips below the menu bar, at left 195, top 1230.
     resize(11595 / kTwipsPerPixel, 7245 / kTwipsPerPixel + menuBar()->sizeHint().height());
     move(195 / kTwipsPerPixel, 1230 / kTwipsPerPixel);
+    // The list window is made while the program waits for its first command, so that the menu
+    // opens it at the cost of reading the file alone.
+    QTimer::singleShot(0, this, &Form1::makeList);
 }
 
 Form1::~Form1() = default;
@@ -374,6 +378,7 @@ void Form1::buildMenus() {
         &Form1::newDataFile);
     add(d, QStringLiteral("MNUDO"), QStringLiteral("データファイルのオープン(&O)"),
         &Form1::openDataFile);
+    add(d, QStringLiteral("MNUDL"), QStringLiteral("データ一覧(&L)"), &Form1::showList);
     add(d, QStringLiteral("MNUDE"), QStringLiteral("GPX・CSVへ書き出し(&E)"), &Form1::exportPoints);
     add(d, QStringLiteral("MNUDI"), QStringLiteral("GPX・CSVから取り込み(&I)"),
         &Form1::importPoints);

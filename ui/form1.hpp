@@ -5,6 +5,7 @@
 // outcome.
 #include <QMainWindow>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <memory>
@@ -19,6 +20,7 @@ class QRadioButton;
 
 namespace ridgemap::ui {
 
+class ListWindow;
 class ScanWindow;
 class SheetCanvas;
 
@@ -46,6 +48,7 @@ class Form1 : public QMainWindow {
     // Points out to GPX or CSV and in from them (ui/exchangecommands.cpp).
     void exportPoints();
     void importPoints();
+    void showList();
 
     [[nodiscard]] QString currentDataFile() const;
     [[nodiscard]] const data::PointTable& table() const { return session_.table(); }
@@ -53,10 +56,19 @@ class Form1 : public QMainWindow {
     [[nodiscard]] QLineEdit* field(session::Field f) const;
     [[nodiscard]] session::Session& session() { return session_; }
     [[nodiscard]] ScanWindow* scanWindow() const { return scanWindow_; }
+    // The list window while it is open, else null.
+    [[nodiscard]] ListWindow* listWindow() const;
+
+  signals:
+    // After register ran, whatever it did to the data file.
+    void pointRegistered();
+    void mapShown();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Asks about the list's unsaved changes first.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildControls();
@@ -64,6 +76,7 @@ class Form1 : public QMainWindow {
     void setTabOrder();
     void wireFields();
     void initialState();
+    void makeList();
 
     // Field behaviour.
     void filter(QLineEdit* field);
@@ -96,6 +109,7 @@ class Form1 : public QMainWindow {
     QLabel* count_ = nullptr;  // Label30
     SheetCanvas* canvas_ = nullptr;
     ScanWindow* scanWindow_ = nullptr;  // made when first opened
+    QPointer<ListWindow> list_;
     bool activated_ = false;
     // The export and import dialogs start where they were last left.
     session::ExchangeFormat exchangeFormat_ = session::ExchangeFormat::Gpx;

@@ -1,5 +1,6 @@
 #include "ui/prompts.hpp"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -13,24 +14,50 @@ namespace ridgemap::ui {
 
 session::Answer QtPrompts::message(const QString& text, session::MessageCode messageCode,
                                    const QString& title) {
-    QMessageBox box(parent_);
+    // Over the window the user is in: the list window as much as the main one.
+    QWidget* over = parent_;
+    for (QWidget* w = QApplication::activeWindow(); w && parent_; w = w->parentWidget()) {
+        if (w == parent_) {
+            over = QApplication::activeWindow();
+            break;
+        }
+    }
+    QMessageBox box(over);
     box.setWindowTitle(title);
     box.setText(text);
     // A code is a button set (low four bits), an icon (bits 4-6) and a default button (bit 8).
     const int code = static_cast<int>(messageCode);
-    const bool exclamation = (code & 0x70) == static_cast<int>(session::MessageCode::OkWarning);
-    box.setIcon(exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
-    if ((code & 0xF) == static_cast<int>(session::MessageCode::YesNo)) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        const bool secondIsDefault = (code & 0x100) != 0;
-        box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setDefaultButton(QMessageBox::Ok);
+    switch (code & 0x70) {
+        case 0x20:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case 0x30:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+    }
+    const bool secondIsDefault = (code & 0x100) != 0;
+    switch (code & 0xF) {
+        case static_cast<int>(session::MessageCode::YesNo):
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
+            break;
+        case static_cast<int>(session::MessageCode::YesNoCancel):
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
     }
     const int answer = box.exec();
     if (answer == QMessageBox::Yes) return session::Answer::Yes;
     if (answer == QMessageBox::No) return session::Answer::No;
+    if (answer == QMessageBox::Cancel) return session::Answer::Cancel;
     return session::Answer::Ok;
 }
 

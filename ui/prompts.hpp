@@ -14,6 +14,7 @@ namespace ridgemap::ui {
 inline constexpr session::Answer kAnswerOk = session::Answer::Ok;
 inline constexpr session::Answer kAnswerYes = session::Answer::Yes;
 inline constexpr session::Answer kAnswerNo = session::Answer::No;
+inline constexpr session::Answer kAnswerCancel = session::Answer::Cancel;
 
 // One of the window's file dialogs, as it is about to be shown.
 struct FileDialogRequest {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,30 @@ TEST(DR, ConvertsToDecimalDegreesDroppingTenthsOfSeconds) {
 TEST(DRRAndDR, DisagreeOnAFifthDecimalOfFive) {
     EXPECT_EQ(DRR(35.45595), 128760.0);
     EXPECT_EQ(DR(35.45595) * 3600.0, 128759.0);
+}
+
+// The pairs as DRR takes them: rounded to four decimals first.
+TEST(PairsBelowSixty, MinutesAndSecondsAsDrrSplitsThem) {
+    const struct {
+        double x;
+        bool below;
+    } cases[] = {
+        {35.4559, true},
+        {35.5959, true},
+        {0, true},
+        {136.373, true},
+        {35.6012, false},
+        {35.4560, false},
+        {35.45595, false},
+        {35.45594, true},
+        {-35.4512, true},
+        {-35.4560, false},
+        {1e300, true},
+        {35.99999, true},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::nan(""), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pairsBelowSixty(c.x), c.below) << c.x;
 }
 
 struct PackCase {

@@ -236,6 +236,8 @@ TEST_F(ProjData, MissingOrBrokenDatabaseIsAnErrorAndPrintsNothing) {
             // UTM is defined in full by its PROJ text: the frame needs no database, though
             // PROJ looks for one, and would say so on stderr, while making it.
             EXPECT_TRUE(frameSides(Scale::Scale25000, 35.75, 136.625).ok());
+            // So is the ellipsoid the distances are measured on.
+            EXPECT_TRUE(geodesicMetres({35.75, 136.5}, {35.76, 136.5}).ok());
         });
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
@@ -369,6 +371,27 @@ TEST(FrameProportions, HeightOverWidthOfTheMeanSides) {
     const auto north = frameSides(Scale::Scale25000, core::DR(44.0000), core::DR(142.0000));
     ASSERT_TRUE(north.ok());
     EXPECT_GT(heightToWidth(*north) / heightToWidth(*expected) - 1, 0.12);
+}
+
+// A second of latitude and four of longitude at 36 degrees, which bound the list's "within
+// 100 m" from either side.
+TEST(Geodesic, MetresBetweenTwoPoints) {
+    const struct {
+        LatLon a, b;
+        double metres;
+    } cases[] = {
+        {{35.75, 136.5}, {35.75 + 1.0 / 3600, 136.5}, 30.82},
+        {{36.0, 136.5}, {36.0, 136.5 + 4.0 / 3600}, 100.18},
+        {{36.0, 136.5}, {36.0, 136.5}, 0.0},
+    };
+    for (const auto& c : cases) {
+        const Result<double> m = geodesicMetres(c.a, c.b);
+        ASSERT_TRUE(m.ok());
+        EXPECT_NEAR(*m, c.metres, 0.01) << c.a.latitude << " " << c.b.longitude;
+    }
+    const Result<double> nan = geodesicMetres({std::nan(""), 136.0}, {36.0, 136.0});
+    ASSERT_FALSE(nan.ok());
+    EXPECT_EQ(nan.error().kind, ErrorKind::CannotConvert);
 }
 
 }  // namespace

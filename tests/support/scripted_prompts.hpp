@@ -21,7 +21,7 @@ namespace ridgemap::test {
 
 struct ShownMessage {
     QString text;
-    int code = 0;  // the number of the button set and icon: 0, 48, 4 or 260
+    int code = 0;  // the number of the button set and icon: 0, 48, 4, 260, 3, 35, 36 or 292
     QString title;
     friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
     friend void PrintTo(const ShownMessage& m, std::ostream* os) {
@@ -39,7 +39,7 @@ class ScriptedPrompts final : public ui::Prompts {
   public:
     std::vector<ShownMessage> messages;
     std::vector<ShownDialog> dialogs;
-    std::deque<session::Answer> answers;  // for Yes/No questions; Yes when empty
+    std::deque<session::Answer> answers;  // for Yes/No(/Cancel) questions; Yes when empty
     std::deque<QString> paths;  // for file dialogs; an empty name, or none left, cancels
     // For the window's own dialogs: each script gets the next dialog shown and drives it as a
     // user would (keys, clicks); a dialog it leaves open, or with no script left, is cancelled.
@@ -51,7 +51,9 @@ class ScriptedPrompts final : public ui::Prompts {
                             const QString& title) override {
         const int number = static_cast<int>(code);
         messages.push_back({text, number, title});
-        if ((number & 0xF) != static_cast<int>(session::MessageCode::YesNo)) {
+        const int buttons = number & 0xF;
+        if (buttons != static_cast<int>(session::MessageCode::YesNo) &&
+            buttons != static_cast<int>(session::MessageCode::YesNoCancel)) {
             return session::Answer::Ok;
         }
         if (answers.empty()) return session::Answer::Yes;

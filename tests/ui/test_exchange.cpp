@@ -130,8 +130,9 @@ TEST_F(Exchange, TheCommandsFollowTheDataFilesOwnInTheirMenu) {
         return qsizetype{-1};
     };
     EXPECT_EQ(at("MNUDO"), 1);
-    EXPECT_EQ(at("MNUDE"), 2);
-    EXPECT_EQ(at("MNUDI"), 3);
+    EXPECT_EQ(at("MNUDL"), 2);  // the list of the data file's own points first
+    EXPECT_EQ(at("MNUDE"), 3);
+    EXPECT_EQ(at("MNUDI"), 4);
 }
 
 // Every record out to either format on either datum, with the report of the lines passed over;

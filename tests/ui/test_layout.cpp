@@ -120,8 +120,9 @@ TEST_F(WindowTest, OnlyTheFrameCaptionsAreBlue) {
         return QRect(w->mapTo(client, QPoint()), w->size());
     };
 
+    // The main window's own controls: the list and scan windows are windows of their own.
     int checked = 0;
-    for (const QLabel* l : window->findChildren<QLabel*>()) {
+    for (const QLabel* l : client->findChildren<QLabel*>()) {
         const QString name = l->objectName();
         if (name == "Label28" || name == "Label29") continue;  // the dark-green titles
         EXPECT_EQ(l->palette().color(QPalette::WindowText), app.color(QPalette::WindowText))
@@ -130,13 +131,13 @@ TEST_F(WindowTest, OnlyTheFrameCaptionsAreBlue) {
         EXPECT_EQ(bluePixels(shot, placeOf(l)), 0) << name.toStdString();
         ++checked;
     }
-    for (const QRadioButton* o : window->findChildren<QRadioButton*>()) {
+    for (const QRadioButton* o : client->findChildren<QRadioButton*>()) {
         EXPECT_EQ(o->palette().color(QPalette::WindowText), app.color(QPalette::WindowText));
         EXPECT_EQ(o->palette().color(QPalette::ButtonText), app.color(QPalette::ButtonText));
         EXPECT_EQ(bluePixels(shot, placeOf(o)), 0) << o->objectName().toStdString();
         ++checked;
     }
-    for (const QLineEdit* e : window->findChildren<QLineEdit*>()) {
+    for (const QLineEdit* e : client->findChildren<QLineEdit*>()) {
         EXPECT_EQ(e->palette().color(QPalette::Text), app.color(QPalette::Text))
             << e->objectName().toStdString();
         EXPECT_EQ(bluePixels(shot, placeOf(e)), 0) << e->objectName().toStdString();
@@ -144,7 +145,7 @@ TEST_F(WindowTest, OnlyTheFrameCaptionsAreBlue) {
     }
     EXPECT_EQ(checked, 28 + 2 + 22);  // labels but the green titles and the icon, options, boxes
     // The captions are drawn blue, and nothing else of a frame is.
-    const auto frames = window->findChildren<ui::CaptionFrame*>();
+    const auto frames = client->findChildren<ui::CaptionFrame*>();
     ASSERT_EQ(frames.size(), 6);
     for (const ui::CaptionFrame* f : frames) {
         SCOPED_TRACE(f->objectName().toStdString());
@@ -234,6 +235,7 @@ TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
         {"条件設定ファイル(&J)", "MNUJS", "条件設定ファイルの保存(&S)"},
         {"データファイル(&D)", "MNUDS", "データファイルの新規作成(&S)"},
         {"データファイル(&D)", "MNUDO", "データファイルのオープン(&O)"},
+        {"データファイル(&D)", "MNUDL", "データ一覧(&L)"},
         {"データファイル(&D)", "MNUDE", "GPX・CSVへ書き出し(&E)"},
         {"データファイル(&D)", "MNUDI", "GPX・CSVから取り込み(&I)"},
         {"地形図画像(&G)", "MNUGS", "地形図画像の保存(&S)"},
@@ -340,12 +342,23 @@ TEST(RealPrompts, MessageBoxesFollowTheirCode) {
         QMessageBox::StandardButton press;
         session::Answer answer;
     } cases[] = {
-        {MessageCode::Ok, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, ui::kAnswerOk},
-        {MessageCode::OkWarning, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+        {MessageCode::Ok, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
          ui::kAnswerOk},
-        {MessageCode::YesNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-         QMessageBox::Yes, ui::kAnswerYes},
-        {MessageCode::YesNoDefaultNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        {MessageCode::OkWarning, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok,
+         QMessageBox::Ok, ui::kAnswerOk},
+        {MessageCode::YesNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::Yes, QMessageBox::Yes, ui::kAnswerYes},
+        {MessageCode::YesNoDefaultNo, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::No, QMessageBox::No, ui::kAnswerNo},
+        {MessageCode::QuestionYesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::Yes, QMessageBox::Yes, ui::kAnswerYes},
+        {MessageCode::QuestionYesNoDefaultNo, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Yes, ui::kAnswerYes},
+        {MessageCode::QuestionYesNoCancel, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+         QMessageBox::Cancel, ui::kAnswerCancel},
+        {MessageCode::YesNoCancel, QMessageBox::NoIcon,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
          QMessageBox::No, ui::kAnswerNo},
     };
     QWidget parent;
@@ -368,6 +381,10 @@ TEST(RealPrompts, MessageBoxesFollowTheirCode) {
             if (c.buttons & QMessageBox::Yes) {
                 EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove(u'&'), "はい(Y)");
                 EXPECT_EQ(box->button(QMessageBox::No)->text().remove(u'&'), "いいえ(N)");
+            }
+            if (c.buttons & QMessageBox::Cancel) {
+                EXPECT_EQ(box->button(QMessageBox::Cancel)->text().remove(u'&'), "キャンセル");
+                EXPECT_EQ(box->standardButton(box->escapeButton()), QMessageBox::Cancel);
             }
             box->button(c.press)->click();
         });

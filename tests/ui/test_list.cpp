@@ -1,0 +1,590 @@
+// The list window データ一覧 through the real windows: opened from the menu, edited, deleted in,
+// undone, saved, closed, and tied to the sheet canvas and to register.
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+#include <QUndoStack>
+#include <algorithm>
+#include <memory>
+
+#include "data/cp932.hpp"
+#include "data/pointfile.hpp"
+#include "ui/listmodel.hpp"
+#include "ui/listwindow.hpp"
+#include "window_fixture.hpp"
+
+namespace ridgemap::test {
+namespace {
+
+std::string laidOut(const data::Record& r) {
+    const data::Layout layout = data::layoutRecord(r);
+    EXPECT_FALSE(layout.problem);
+    return layout.bytes.substr(0, layout.bytes.size() - 2);
+}
+
+const data::Record kKengamine{"剣ヶ峰", "35.4730", "136.4115", "1234", "A1", "1", "テスト"};
+const data::Record kPeak{"ﾋﾟｰｸ", "35.4600", "136.3900", "980", "", "", "展望良好"};
+const data::Record kFuji{"Fuji", "35.2139", "138.4339", "3776", "", "", ""};
+
+// A header, a comment, two records on the sheet of 35.4500 / 136.3730, an unreadable line, a
+// record off the sheet with an LF line end, a last line without an end.
+std::string sampleFile() {
+    return "MeshSize=-1\r\n;memo\r\n" + laidOut(kKengamine) + "\r\n" + laidOut(kPeak) + "\r\n" +
+           *data::encodeCp932("北岳") + "\t35.4023\r\n" + laidOut(kFuji) + "\n-1";
+}
+
+// The same without the line the map cannot read, and ending its last line.
+std::string mapFile() {
+    return "MeshSize=-1\r\n;memo\r\n" + laidOut(kKengamine) + "\r\n" + laidOut(kPeak) + "\r\n" +
+           laidOut(kFuji) + "\n-1\r\n";
+}
+
+const ShownMessage kAskSave{"変更を保存しますか？", 35, "データ一覧"};
+
+class ListWindowTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        file = path("KITA.MND");
+    }
+
+    // The data file as the current one, through the open command.
+    void useFile(const std::string& bytes) {
+        writeBytes(file, bytes);
+        prompts->paths.push_back(file);
+        menu("MNUDO");
+    }
+    void sheet() {
+        QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
+        field("Text3")->setText("35.4500");
+        field("Text4")->setText("136.3730");
+    }
+    ui::ListWindow* openList() {
+        menu("MNUDL");
+        ui::ListWindow* list = window->listWindow();
+        EXPECT_NE(list, nullptr);
+        if (!list) return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
+        list->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(list));
+        table = list->findChild<QTableView*>("ListTable");
+        EXPECT_NE(table, nullptr);
+        return list;
+    }
+    // Lets queued messages show and closed windows go.
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    int rows() const { return table->model()->rowCount(); }
+    QString cell(int row, session::ListColumn c) const {
+        return table->model()->index(row, static_cast<int>(c)).data().toString();
+    }
+    QStringList columnTexts(session::ListColumn c) const {
+        QStringList out;
+        for (int r = 0; r < rows(); ++r) out << cell(r, c);
+        return out;
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : table,
+                        static_cast<Qt::Key>(k), m);
+    }
+    // F2 on the cell, the text typed over what it held, Enter.
+    void editCell(int row, session::ListColumn c, const QString& text) {
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(row, static_cast<int>(c)));
+        key(Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(table->isAncestorOf(editor));
+        editor->selectAll();
+        type(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    }
+    void select(std::initializer_list<int> rowsToSelect) {
+        table->clearSelection();
+        for (const int r : rowsToSelect) {
+            table->selectionModel()->select(
+                table->model()->index(r, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    QString file;
+    QTableView* table = nullptr;
+};
+
+TEST_F(ListWindowTest, NeedsADataFile) {
+    menu("MNUDL");
+    EXPECT_EQ(window->listWindow(), nullptr);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0],
+              (ShownMessage{"データファイルが開かれていません", 48, "エラーメッセージ"}));
+
+    prompts->messages.clear();
+    prompts->paths.push_back(path("missing.MND"));
+    menu("MNUDO");
+    menu("MNUDL");
+    EXPECT_EQ(window->listWindow(), nullptr);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, "データファイルを読み込めませんでした：" +
+                                             path("missing.MND") +
+                                             "（ファイルが見つかりません (ENOENT)）");
+}
+
+TEST_F(ListWindowTest, ShowsEveryRecordAndUnreadableLineBesideTheMainWindow) {
+    sheet();
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), "データ一覧");
+    EXPECT_FALSE(list->isModal());
+    EXPECT_EQ(list->parentWidget(), window.get());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QStringList headers;
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+        headers << table->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(headers, (QStringList{"行", "山名", "緯度", "経度", "標高", "インデックス", "属性",
+                                    "コメント", "図内", "注意"}));
+    using C = session::ListColumn;
+    EXPECT_EQ(columnTexts(C::Line), (QStringList{"3", "4", "5", "6"}));
+    EXPECT_EQ(columnTexts(C::Name), (QStringList{"剣ヶ峰", "ﾋﾟｰｸ", "北岳\t35.4023", "Fuji"}));
+    EXPECT_EQ(columnTexts(C::Latitude), (QStringList{"35.4730", "35.4600", "", "35.2139"}));
+    EXPECT_EQ(columnTexts(C::Index), (QStringList{"A1", "", "", ""}));
+    EXPECT_EQ(columnTexts(C::Comment), (QStringList{"テスト", "展望良好", "", ""}));
+    EXPECT_EQ(columnTexts(C::OnSheet), (QStringList{"○", "○", "", "×"}));
+    EXPECT_EQ(cell(2, C::Note), "読めない行：山名の後に半角スペースがありません");
+    EXPECT_EQ(table->model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(255, 220, 220));
+    EXPECT_EQ(child<QLabel>("ListStatus")->text(), "KITA.MND　4件");
+    // The main window goes on working while the list is open.
+    type(text1(6), "x");
+    EXPECT_EQ(text1(6)->text(), "x");
+
+    // Closed and opened again, it shows the file as it is now.
+    child<QAction>("ListClose")->trigger();
+    settle();
+    EXPECT_EQ(window->listWindow(), nullptr);
+    writeBytes(file, "MeshSize=-1\r\n" + laidOut(kFuji) + "\r\n");
+    ASSERT_NE(openList(), nullptr);
+    EXPECT_EQ(columnTexts(C::Name), (QStringList{"Fuji"}));
+    // So does the menu while it is open and holds no changes of its own.
+    writeBytes(file, "MeshSize=-1\r\n" + laidOut(kPeak) + "\r\n");
+    ASSERT_EQ(openList(), window->listWindow());
+    EXPECT_EQ(columnTexts(C::Name), (QStringList{"ﾋﾟｰｸ"}));
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
+// Every column holds the widest text its field can hold, and its title, without clipping.
+TEST_F(ListWindowTest, ColumnsFitTheirWidestTexts) {
+    const data::Record widest{
+        "剣ヶ峰剣ヶ峰剣ヶ",        "35.4512", "136.3805", "3776.25", "ＩＮＤＥＸＩＮＤ", "属",
+        "一等三角点・山頂標識あり"};
+    useFile("MeshSize=-1\r\n" + laidOut(widest) + "\r\n" + laidOut(widest) + "\r\n");
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    QHeaderView* header = table->horizontalHeader();
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+        SCOPED_TRACE(table->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        const int width = table->columnWidth(c);
+        EXPECT_GE(width, header->sectionSizeHint(c));
+        EXPECT_GE(width, static_cast<QAbstractItemView*>(table)->sizeHintForColumn(c));
+    }
+    // The window shows every column at once, unless the screen is too narrow for them.
+    const int screen = list->screen()->availableGeometry().width();
+    if (table->viewport()->width() < header->length()) {
+        EXPECT_GE(list->frameGeometry().width(), screen - 40) << "screen " << screen;
+    }
+}
+
+TEST_F(ListWindowTest, AnEditIsSavedWithEveryOtherByteAsItWas) {
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(0, session::ListColumn::Name, "槍ヶ岳");
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_EQ(cell(0, session::ListColumn::Name), "槍ヶ岳");
+    EXPECT_EQ(readBytes(file), sampleFile());  // nothing written before the save
+    EXPECT_EQ(child<QLabel>("ListStatus")->text(), "KITA.MND　4件（未保存）");
+    key(Qt::Key_S, Qt::ControlModifier);
+    data::Record yari = kKengamine;
+    yari.name = "槍ヶ岳";
+    std::string expected = sampleFile();
+    expected.replace(expected.find(laidOut(kKengamine)), laidOut(kKengamine).size(), laidOut(yari));
+    EXPECT_EQ(readBytes(file), expected);
+    EXPECT_FALSE(list->isModified());
+    EXPECT_EQ(child<QLabel>("ListStatus")->text(), "KITA.MND　4件");
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
+TEST_F(ListWindowTest, ARefusedEditLeavesTheCellAsItWas) {
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(0, session::ListColumn::Latitude, "35.6012");
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0],
+              (ShownMessage{"緯度の分と秒は60未満で入力してください", 48, "エラーメッセージ"}));
+    EXPECT_EQ(cell(0, session::ListColumn::Latitude), "35.4730");
+    editCell(1, session::ListColumn::Name, "北 岳");
+    ASSERT_EQ(prompts->messages.size(), 2u);
+    EXPECT_EQ(prompts->messages[1].text, "山名に半角スペースは使えません");
+    EXPECT_EQ(cell(1, session::ListColumn::Name), "ﾋﾟｰｸ");
+    EXPECT_FALSE(list->isModified());
+    EXPECT_EQ(list->undoStack()->count(), 0);
+}
+
+TEST_F(ListWindowTest, DeleteAsksAndEveryStepUndoesAndRedoes) {
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    table->setFocus();
+    select({0, 2});
+    prompts->answers.push_back(ui::kAnswerNo);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0],
+              (ShownMessage{"選択した 2 件のデータを削除しますか？", 36, "データ一覧"}));
+    EXPECT_EQ(rows(), 4);
+    key(Qt::Key_Delete);  // answered Yes
+    using C = session::ListColumn;
+    EXPECT_EQ(columnTexts(C::Name), (QStringList{"ﾋﾟｰｸ", "Fuji"}));
+    EXPECT_EQ(columnTexts(C::Line), (QStringList{"3", "4"}));
+    editCell(0, C::Elevation, "981");
+    const std::vector<QStringList> states = {{}, {"980", "3776"}, {"981", "3776"}};
+    EXPECT_EQ(columnTexts(C::Elevation), states[2]);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(columnTexts(C::Elevation), states[1]);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(columnTexts(C::Elevation), (QStringList{"1234", "980", "", "3776"}));
+    EXPECT_FALSE(list->isModified());
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(columnTexts(C::Elevation), states[1]);
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(columnTexts(C::Elevation), states[2]);
+    EXPECT_EQ(child<QAction>("ListUndo")->text(), "元に戻す(&U) 標高の変更");
+    // Back to the file as it was opened, and saved so.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBytes(file), sampleFile());
+    // In the filter box the keys are the box's own.
+    child<QLineEdit>("ListFilter")->setFocus();
+    select({0});
+    key(Qt::Key_Delete);
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(prompts->messages.size(), 2u);
+}
+
+TEST_F(ListWindowTest, ClosingWithChangesAsks) {
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(3, session::ListColumn::Name, "富士山");
+    prompts->answers.push_back(ui::kAnswerCancel);
+    child<QAction>("ListClose")->trigger();
+    settle();
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0], kAskSave);
+    ASSERT_EQ(window->listWindow(), list);
+    EXPECT_TRUE(list->isVisible());
+
+    prompts->answers.push_back(ui::kAnswerNo);
+    list->close();
+    settle();
+    EXPECT_EQ(window->listWindow(), nullptr);
+    EXPECT_EQ(readBytes(file), sampleFile());
+
+    list = openList();
+    editCell(3, session::ListColumn::Name, "富士山");
+    prompts->answers.push_back(ui::kAnswerYes);
+    list->close();
+    settle();
+    EXPECT_EQ(window->listWindow(), nullptr);
+    data::Record fuji = kFuji;
+    fuji.name = "富士山";
+    std::string expected = sampleFile();
+    expected.replace(expected.find(laidOut(kFuji)), laidOut(kFuji).size(), laidOut(fuji));
+    EXPECT_EQ(readBytes(file), expected);
+}
+
+TEST_F(ListWindowTest, ClosingTheProgramAsksAboutTheListsChanges) {
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(0, session::ListColumn::Comment, "三角点");
+    prompts->messages.clear();
+    prompts->answers.push_back(ui::kAnswerCancel);
+    menu("MNUFC");
+    settle();
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0], kAskSave);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(list->isVisible());
+
+    prompts->answers.push_back(ui::kAnswerYes);
+    menu("MNUFC");
+    settle();
+    EXPECT_EQ(prompts->messages.size(), 2u);  // asked once, not again by the list
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->listWindow(), nullptr);
+    EXPECT_NE(readBytes(file).find(*data::encodeCp932("三角点")), std::string::npos);
+}
+
+TEST_F(ListWindowTest, RegisteringAddsItsRowAndTheSaveKeepsIt) {
+    sheet();
+    useFile(sampleFile() + "\r\n");  // ends its last line
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(0, session::ListColumn::Elevation, "1235");
+    type(text1(6), "白山");
+    type(text1(7), "35.4800");
+    type(text1(8), "136.4200");
+    type(text1(9), "2702");
+    click("Command3");
+    ASSERT_EQ(prompts->messages.size(), 1u);  // the register question alone
+    EXPECT_EQ(rows(), 5);
+    EXPECT_EQ(cell(4, session::ListColumn::Name), "白山");
+    EXPECT_EQ(cell(4, session::ListColumn::Line), "8");
+    EXPECT_EQ(cell(4, session::ListColumn::OnSheet), "○");
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts->messages.size(), 1u);
+    const std::string saved = readBytes(file);
+    EXPECT_NE(saved.find(laidOut({"白山", "35.4800", "136.4200", "2702", "", "", ""}) + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(saved.find("1235"), std::string::npos);
+}
+
+TEST_F(ListWindowTest, AFileChangedElsewhereIsNotSavedOver) {
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(0, session::ListColumn::Name, "槍ヶ岳");
+    const std::string other = "MeshSize=-1\r\n" + laidOut(kFuji) + "\r\n";
+    writeBytes(file, other);
+    prompts->answers.push_back(ui::kAnswerNo);
+    key(Qt::Key_S, Qt::ControlModifier);
+    const ShownMessage changed{
+        "データファイルは一覧に読み込んだ後でほかから変更されています。上書きせずに読み込み直します"
+        "か？"
+        "（一覧で変更した内容は失われます）",
+        292, "データ一覧"};
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0], changed);
+    EXPECT_EQ(readBytes(file), other);
+    EXPECT_TRUE(list->isModified());
+    EXPECT_EQ(cell(0, session::ListColumn::Name), "槍ヶ岳");
+
+    prompts->answers.push_back(ui::kAnswerYes);
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts->messages.size(), 2u);
+    EXPECT_EQ(readBytes(file), other);
+    EXPECT_FALSE(list->isModified());
+    EXPECT_EQ(columnTexts(session::ListColumn::Name), (QStringList{"Fuji"}));
+}
+
+TEST_F(ListWindowTest, AReadOnlyFileIsRefused) {
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
+    editCell(0, session::ListColumn::Name, "槍ヶ岳");
+    key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0],
+              (ShownMessage{"データファイルを保存出来ませんでした：" + file +
+                                "（ファイルへのアクセスが許可されていません (EACCES)）",
+                            48, "エラーメッセージ"}));
+    EXPECT_EQ(readBytes(file), sampleFile());
+    EXPECT_TRUE(list->isModified());
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(ListWindowTest, SelectedRowsAreMarkedOnTheSheetAndARightClickSelectsItsRow) {
+    sheet();
+    useFile(mapFile());
+    click("Command4");
+    ASSERT_TRUE(prompts->messages.empty());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    ui::SheetCanvas* canvas = window->canvas();
+    const QImage before = canvas->picture();
+    select({0, 1, 2});  // 剣ヶ峰 at the centre, ﾋﾟｰｸ at (1200, 3200), Fuji off the sheet
+    ASSERT_EQ(canvas->selectionMarks().size(), 2u);
+    EXPECT_DOUBLE_EQ(canvas->selectionMarks()[0].x, 3000);
+    EXPECT_DOUBLE_EQ(canvas->selectionMarks()[0].y, 2000);
+    EXPECT_DOUBLE_EQ(canvas->selectionMarks()[1].x, 1200);
+    EXPECT_DOUBLE_EQ(canvas->selectionMarks()[1].y, 3200);
+    // On the screen in a colour of their own, not in the picture a save writes.
+    const QImage shown = canvas->grab().toImage();
+    const QPoint ring = canvas->contentsRect().topLeft() + QPoint(200 + 4, 133);
+    EXPECT_EQ(shown.pixelColor(ring), QColor(255, 0, 255));
+    EXPECT_TRUE(canvas->picture() == before);
+    select({});
+    EXPECT_TRUE(canvas->selectionMarks().empty());
+
+    rightClick(1200, 3200);
+    EXPECT_EQ(text1(17)->text(), "ﾋﾟｰｸ ");
+    const auto picked = table->selectionModel()->selectedRows();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(cell(picked[0].row(), session::ListColumn::Name), "ﾋﾟｰｸ");
+    ASSERT_EQ(canvas->selectionMarks().size(), 1u);
+
+    // Show map takes the sheet the fields describe now.
+    field("Text3")->setText("35.1500");
+    field("Text4")->setText("138.3000");
+    QTest::mouseClick(child<QRadioButton>("Option2"), Qt::LeftButton);
+    click("Command4");
+    EXPECT_EQ(columnTexts(session::ListColumn::OnSheet), (QStringList{"×", "×", "○"}));
+    EXPECT_TRUE(canvas->selectionMarks().empty());  // ﾋﾟｰｸ is off this sheet
+
+    // Closing the list takes the marks away.
+    select({2});
+    EXPECT_EQ(canvas->selectionMarks().size(), 1u);
+    list->close();
+    settle();
+    EXPECT_TRUE(canvas->selectionMarks().empty());
+}
+
+TEST_F(ListWindowTest, TheFilterAndTheSheetBoxKeepTheRowsAsked) {
+    sheet();
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    table->setFocus();
+    key(Qt::Key_F, Qt::ControlModifier);
+    auto* box = child<QLineEdit>("ListFilter");
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    type(box, "ピーク");  // the half-width name is found by its full-width kana
+    EXPECT_EQ(columnTexts(session::ListColumn::Name), (QStringList{"ﾋﾟｰｸ"}));
+    box->clear();
+    type(box, "fuji");
+    EXPECT_EQ(columnTexts(session::ListColumn::Name), (QStringList{"Fuji"}));
+    box->clear();
+    type(box, "テ");  // the comment is looked in too
+    EXPECT_EQ(columnTexts(session::ListColumn::Name), (QStringList{"剣ヶ峰"}));
+    box->clear();
+    child<QCheckBox>("ListOnSheetOnly")->setChecked(true);
+    EXPECT_EQ(columnTexts(session::ListColumn::Name), (QStringList{"剣ヶ峰", "ﾋﾟｰｸ"}));
+    // Sorted by a column, and back to the file's order by the line numbers.
+    child<QCheckBox>("ListOnSheetOnly")->setChecked(false);
+    table->sortByColumn(static_cast<int>(session::ListColumn::Latitude), Qt::AscendingOrder);
+    EXPECT_EQ(columnTexts(session::ListColumn::Latitude),
+              (QStringList{"", "35.2139", "35.4600", "35.4730"}));
+    table->sortByColumn(static_cast<int>(session::ListColumn::Elevation), Qt::DescendingOrder);
+    EXPECT_EQ(columnTexts(session::ListColumn::Elevation),
+              (QStringList{"3776", "1234", "980", ""}));
+    table->sortByColumn(static_cast<int>(session::ListColumn::Line), Qt::AscendingOrder);
+    EXPECT_EQ(columnTexts(session::ListColumn::Line), (QStringList{"3", "4", "5", "6"}));
+}
+
+TEST_F(ListWindowTest, AFileTooLargeForTheMapOpensInTheList) {
+    std::string bytes = "MeshSize=-1\r\n";
+    for (int i = 0; i < 3100; ++i) {
+        char latitude[16];
+        std::snprintf(latitude, sizeof latitude, "35.%02d%02d", i / 60 % 60, i % 60);
+        bytes += laidOut({"P" + std::to_string(i), latitude, "136.4115", "1", "", "", ""}) + "\r\n";
+    }
+    sheet();
+    useFile(bytes);
+    click("Command4");
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, "みねあるきデータが読み込めません：3001行目");
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(rows(), 3100);
+    EXPECT_EQ(cell(3099, session::ListColumn::Note), "3000行目より後：地形図に表示されません");
+    // Taking out what is past the table makes a file the map can show again.
+    table->setFocus();
+    table->selectionModel()->select(
+        QItemSelection(table->model()->index(2998, 0), table->model()->index(3099, 0)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    prompts->answers.push_back(ui::kAnswerYes);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(prompts->messages.back().text, "選択した 102 件のデータを削除しますか？");
+    key(Qt::Key_S, Qt::ControlModifier);
+    prompts->messages.clear();
+    click("Command4");
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_EQ(labelText(30), "3000");
+}
+
+// Qt's own tester watches the model and the proxy while everything a user can do happens.
+TEST_F(ListWindowTest, TheModelKeepsQtsRules) {
+    QStringList failures;
+    static QStringList* sink = nullptr;
+    sink = &failures;
+    const QtMessageHandler old =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg && text.contains("FAIL")) *sink << text;
+        });
+    sheet();
+    useFile(sampleFile() + "\r\n");
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    {
+        QAbstractItemModelTester source(list->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester proxy(table->model(),
+                                       QAbstractItemModelTester::FailureReportingMode::Warning);
+        table->sortByColumn(static_cast<int>(session::ListColumn::Name), Qt::AscendingOrder);
+        editCell(1, session::ListColumn::Comment, "三角点");
+        select({0, 2, 3});
+        key(Qt::Key_Delete);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Y, Qt::ControlModifier);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        type(text1(6), "白山");
+        type(text1(7), "35.4800");
+        type(text1(8), "136.4200");
+        type(text1(9), "2702");
+        click("Command3");
+        click("Command4");
+        type(child<QLineEdit>("ListFilter"), "山");
+        child<QCheckBox>("ListOnSheetOnly")->setChecked(true);
+        child<QLineEdit>("ListFilter")->clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        child<QAction>("ListReload")->trigger();
+        EXPECT_EQ(list->model()->rowCount(), 5);
+    }
+    qInstallMessageHandler(old);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace ridgemap::test
+
+namespace ridgemap::test {
+namespace {
+
+// A question the list asks stands over the list, not over the main window behind it.
+TEST(RealPrompts, AskOverTheWindowInUse) {
+    QWidget main;
+    auto* list = new QWidget(&main, Qt::Window);
+    main.show();
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    ui::QtPrompts prompts(&main);
+    QWidget* over = nullptr;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        over = box->parentWidget();
+        box->close();
+    });
+    prompts.message("本文", session::MessageCode::Ok, "タイトル");
+    EXPECT_EQ(over, list);
+}
+
+}  // namespace
+}  // namespace ridgemap::test

@@ -1,0 +1,367 @@
+#include "ui/listwindow.hpp"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+#include "ui/listmodel.hpp"
+
+namespace ridgemap::ui {
+namespace {
+
+namespace msg = session::msg;
+using session::ListColumn;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// One edit or deletion: the list applies and reverts it, the stack keeps the order.
+class ListCommand final : public QUndoCommand {
+  public:
+    ListCommand(ListModel& model, session::ListEdit edit) : model_(model), edit_(std::move(edit)) {
+        setText(qs(edit_.name));
+    }
+    void redo() override { model_.apply(edit_); }
+    void undo() override { model_.revert(edit_); }
+
+  private:
+    ListModel& model_;
+    session::ListEdit edit_;
+};
+
+// The widest text each column has to show whole: the most a field's room holds, in the widest
+// characters it is written in.
+const char* const kWidest[session::kListColumnCount] = {
+    "88888",
+    "剣ヶ峰剣ヶ峰剣ヶ峰",
+    "88.88888",
+    "888.88888",
+    "88888.88",
+    "8888888888888888",
+    "88",
+    "一等三角点・山頂標識あり",
+    "○",
+    "同位置：8888, 8888行",  // a longer note runs on into the room the window leaves it
+};
+
+}  // namespace
+
+ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent),
+      prompts_(prompts),
+      model_(new ListModel(this)),
+      filter_(new ListFilter(model_, this)),
+      table_(new QTableView(this)),
+      filterBox_(new QLineEdit(this)),
+      onSheetOnly_(new QCheckBox(QStringLiteral("図内のみ(&Z)"), this)),
+      status_(new QLabel(this)),
+      undo_(new QUndoStack(this)) {
+    setObjectName(QStringLiteral("ListWindow"));
+    setWindowTitle(qs(msg::kTitleList));
+    setWindowFlag(Qt::Window);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    auto* bar = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("絞り込み(&F):"), central);
+    label->setBuddy(filterBox_);
+    filterBox_->setObjectName(QStringLiteral("ListFilter"));
+    filterBox_->setPlaceholderText(QStringLiteral("山名・インデックス・属性・コメント"));
+    filterBox_->setClearButtonEnabled(true);
+    onSheetOnly_->setObjectName(QStringLiteral("ListOnSheetOnly"));
+    bar->addWidget(label);
+    bar->addWidget(filterBox_, 1);
+    bar->addWidget(onSheetOnly_);
+    layout->addLayout(bar);
+    layout->addWidget(table_, 1);
+    setCentralWidget(central);
+
+    table_->setObjectName(QStringLiteral("ListTable"));
+    table_->setModel(filter_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked);  // F2 is the edit action's
+    table_->setWordWrap(false);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSortIndicatorShown(true);
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);  // the file's order
+    table_->setSortingEnabled(true);
+
+    status_->setObjectName(QStringLiteral("ListStatus"));
+    statusBar()->addWidget(status_, 1);
+
+    model_->setEditor([this](std::size_t row, ListColumn column, const QString& text) {
+        return commitEdit(row, column, text);
+    });
+    connect(filterBox_, &QLineEdit::textChanged, filter_, &ListFilter::setText);
+    connect(onSheetOnly_, &QCheckBox::toggled, filter_, &ListFilter::setOnSheetOnly);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListWindow::updateMarks);
+    // The selected rows' places move with edits, undos and the sheet.
+    connect(model_, &QAbstractItemModel::dataChanged, this, &ListWindow::updateMarks);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ListWindow::updateMarks);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ListWindow::updateStatus);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &ListWindow::updateStatus);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ListWindow::updateStatus);
+    connect(undo_, &QUndoStack::cleanChanged, this, &ListWindow::updateStatus);
+
+    buildActions();
+    fitColumns();
+}
+
+ListWindow::~ListWindow() {
+    // The children go once this is no longer a ListWindow: the undo stack, cleared on its way
+    // out, must not call back into it.
+    disconnect(undo_, nullptr, this, nullptr);
+    disconnect(model_, nullptr, this, nullptr);
+    disconnect(table_->selectionModel(), nullptr, this, nullptr);
+}
+
+void ListWindow::buildActions() {
+    auto add = [this](QMenu* menu, const char* name, const QString& text, QList<QKeySequence> keys,
+                      auto slot) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        connect(a, &QAction::triggered, this, slot);
+        menu->addAction(a);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    file->setObjectName(QStringLiteral("ListMenuFile"));
+    add(file, "ListSave", QStringLiteral("保存(&S)"), {QKeySequence(Qt::CTRL | Qt::Key_S)},
+        [this] { save(); });
+    add(file, "ListReload", QStringLiteral("読み込み直し(&R)"), {}, &ListWindow::reload);
+    file->addSeparator();
+    add(file, "ListClose", QStringLiteral("閉じる(&C)"), {}, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    edit->setObjectName(QStringLiteral("ListMenuEdit"));
+    QAction* undo = undo_->createUndoAction(this, QStringLiteral("元に戻す(&U)"));
+    undo->setObjectName(QStringLiteral("ListUndo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = undo_->createRedoAction(this, QStringLiteral("やり直し(&R)"));
+    redo->setObjectName(QStringLiteral("ListRedo"));
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    edit->addAction(undo);
+    edit->addAction(redo);
+    edit->addSeparator();
+    add(edit, "ListEdit", QStringLiteral("セルの編集(&E)"), {QKeySequence(Qt::Key_F2)},
+        &ListWindow::editCurrent);
+    add(edit, "ListDelete", QStringLiteral("削除(&D)"), {QKeySequence(Qt::Key_Delete)},
+        &ListWindow::deleteSelected);
+    edit->addSeparator();
+    add(edit, "ListFind", QStringLiteral("絞り込み(&F)"), {QKeySequence(Qt::CTRL | Qt::Key_F)},
+        &ListWindow::findText);
+}
+
+// Every column wide enough for the widest text its field can hold, in the font it is shown in,
+// and the window wide enough for them all (as far as the screen allows).
+void ListWindow::fitColumns() {
+    QHeaderView* header = table_->horizontalHeader();
+    const QFontMetrics cell = table_->fontMetrics();
+    // The item's own margins, as the view draws them, and the header's sort arrow.
+    const int margins =
+        2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1) + 4;
+    const int arrow = table_->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    const int headerMargins =
+        2 * table_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int total = 0;
+    for (int c = 0; c < session::kListColumnCount; ++c) {
+        const QString title = ListModel::columnTitle(static_cast<ListColumn>(c));
+        const int width =
+            std::max(cell.horizontalAdvance(QString::fromUtf8(kWidest[c])) + margins,
+                     header->fontMetrics().horizontalAdvance(title) + headerMargins + arrow + 4);
+        table_->setColumnWidth(c, width);
+        total += width;
+    }
+    table_->verticalHeader()->setDefaultSectionSize(cell.height() + 8);
+    const int width = total + table_->verticalScrollBar()->sizeHint().width() + 4 * 2 +
+                      2 * table_->frameWidth() + 24;
+    int height = 26 * (cell.height() + 8);
+    int maxWidth = width;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        maxWidth = std::min(width, screen->availableGeometry().width() - 40);
+        height = std::min(height, screen->availableGeometry().height() - 80);
+    }
+    resize(maxWidth, height);
+}
+
+bool ListWindow::open(const std::string& path, std::optional<data::SheetExtent> sheet) {
+    auto list = session::PointList::read(path, sheet);
+    if (!list) {
+        showMessage(prompts_, msg::cannotReadList(path, list.error().description()));
+        return false;
+    }
+    undo_->clear();
+    model_->setList(std::move(list).value());
+    updateStatus();
+    return true;
+}
+
+const std::string& ListWindow::path() const {
+    return model_->list().path();
+}
+
+bool ListWindow::isModified() const {
+    return !undo_->isClean();
+}
+
+bool ListWindow::mayDiscard() {
+    if (!isModified()) return true;
+    switch (showMessage(prompts_, msg::kSaveChanges)) {
+        case session::Answer::Yes:
+            return save();
+        case session::Answer::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ListWindow::save() {
+    const data::Status saved = model_->list().save();
+    if (saved) {
+        undo_->setClean();
+        return true;
+    }
+    if (saved.error().kind == data::ErrorKind::Changed) {
+        // Read again, or keep the changes on screen: never write over what someone else wrote.
+        if (showMessage(prompts_, msg::kChangedOnDisk) == session::Answer::Yes) {
+            open(path(), model_->list().sheet());
+        }
+        return false;
+    }
+    qInfo("ridgemap: %s", saved.error().description().c_str());
+    showMessage(prompts_, msg::cannotSaveList(path(), saved.error().description()));
+    return false;
+}
+
+void ListWindow::reload() {
+    if (isOpen() && mayDiscard()) open(path(), model_->list().sheet());
+}
+
+void ListWindow::closeAsked() {
+    asked_ = true;
+    close();
+}
+
+void ListWindow::closeEvent(QCloseEvent* event) {
+    if (!asked_ && !mayDiscard()) {
+        event->ignore();
+        return;
+    }
+    asked_ = false;
+    // The window stays for the next time, empty: opened again, it reads the file as it is then.
+    undo_->clear();
+    model_->setList(session::PointList());
+    filterBox_->clear();
+    onSheetOnly_->setChecked(false);
+    emit marksChanged({});
+    event->accept();
+}
+
+bool ListWindow::isOpen() const {
+    return !path().empty();
+}
+
+void ListWindow::setSheet(std::optional<data::SheetExtent> sheet) {
+    model_->setSheet(sheet);
+}
+
+void ListWindow::takeInRegistered() {
+    if (!isOpen()) return;
+    if (model_->takeInAppended() == session::DiskState::Changed && !isModified()) {
+        open(path(), model_->list().sheet());
+    }
+}
+
+void ListWindow::selectPoint(long line, const data::Entry& entry) {
+    const auto row = model_->list().rowOfPoint(line, entry);
+    if (!row) return;
+    QModelIndex at = filter_->mapFromSource(model_->index(static_cast<int>(*row), 0));
+    if (!at.isValid()) {  // filtered out: the point asked for wins over the filter text
+        filterBox_->clear();
+        at = filter_->mapFromSource(model_->index(static_cast<int>(*row), 0));
+    }
+    if (!at.isValid()) return;
+    table_->selectionModel()->setCurrentIndex(
+        at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->scrollTo(at);
+}
+
+bool ListWindow::commitEdit(std::size_t row, ListColumn column, const QString& text) {
+    session::EditProposal proposal = model_->list().proposeEdit(row, column, text.toStdString());
+    if (proposal.refusal) {
+        // Shown once the editor has closed: a box over an open editor would take its focus,
+        // and the editor would commit a second time.
+        QMetaObject::invokeMethod(
+            this, [this, m = *proposal.refusal] { showMessage(prompts_, m); },
+            Qt::QueuedConnection);
+        return false;
+    }
+    if (!proposal.edit) return false;
+    undo_->push(new ListCommand(*model_, std::move(*proposal.edit)));
+    return true;
+}
+
+void ListWindow::editCurrent() {
+    QModelIndex at = table_->currentIndex();
+    if (!at.isValid()) return;
+    if (!(at.flags() & Qt::ItemIsEditable))
+        at = at.siblingAtColumn(static_cast<int>(ListColumn::Name));
+    table_->setCurrentIndex(at);
+    table_->edit(at);
+}
+
+void ListWindow::deleteSelected() {
+    std::vector<std::size_t> rows;
+    for (const QModelIndex& at : table_->selectionModel()->selectedRows()) {
+        rows.push_back(filter_->sourceRow(at));
+    }
+    if (rows.empty()) return;
+    if (showMessage(prompts_, msg::confirmDelete(rows.size())) != session::Answer::Yes) return;
+    undo_->push(new ListCommand(*model_, model_->list().proposeRemoval(std::move(rows))));
+}
+
+void ListWindow::findText() {
+    filterBox_->setFocus(Qt::ShortcutFocusReason);
+    filterBox_->selectAll();
+}
+
+void ListWindow::updateMarks() {
+    std::vector<session::Point> places;
+    for (const QModelIndex& at : table_->selectionModel()->selectedRows()) {
+        if (const auto place = model_->list().placeOnSheet(filter_->sourceRow(at))) {
+            places.push_back({place->x, place->y});
+        }
+    }
+    emit marksChanged(places);
+}
+
+void ListWindow::updateStatus() {
+    const std::string name = QFileInfo(fromNativePath(path())).fileName().toStdString();
+    status_->setText(qs(msg::listStatus(name, model_->list().rowCount(), isModified())));
+}
+
+}  // namespace ridgemap::ui

@@ -1,0 +1,94 @@
+#pragma once
+// The list window データ一覧: the current data file as a table to see, sort, filter, correct and
+// delete in, each edit one step of an undo stack, saved whole when the user says so. It asks
+// before it lets unsaved changes go, and never saves over a file that changed since it read it.
+// Closed, it lets its file go but stays, so opening it again costs the reading alone.
+// The main window opens it and tells it of the sheet, of registered points and of right-clicks;
+// it tells the main window where the selected points stand.
+#include <QMainWindow>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/pointtable.hpp"
+#include "session/pointlist.hpp"
+#include "session/session.hpp"
+#include "ui/prompts.hpp"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QUndoStack;
+
+namespace ridgemap::ui {
+
+class ListFilter;
+class ListModel;
+
+class ListWindow final : public QMainWindow {
+    Q_OBJECT
+  public:
+    // A window of its own over parent; its messages go through prompts.
+    explicit ListWindow(Prompts& prompts, QWidget* parent = nullptr);
+    ~ListWindow() override;
+
+    // Reads the file afresh, its 図内 column against sheet; the undo stack starts empty. False,
+    // with the reason shown, when it cannot be read: the window keeps what it showed.
+    bool open(const std::string& path, std::optional<data::SheetExtent> sheet);
+    [[nodiscard]] const std::string& path() const;
+    // Holds a file: from open until the window is closed.
+    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] bool isModified() const;
+
+    // Before unsaved changes are let go: asks whether to save them. True when they may go
+    // (saved, or the user said not to), false when the user cancelled or the save failed.
+    bool mayDiscard();
+    // Saves the whole file; on failure says why, and offers to read a changed file again.
+    bool save();
+    // Reads the file again, after asking about unsaved changes.
+    void reload();
+    // Closes without asking, when the question has been asked already.
+    void closeAsked();
+
+    void setSheet(std::optional<data::SheetExtent> sheet);
+    // After register: a record appended to the file becomes a row; any other change is found
+    // out at the next save, and with nothing to lose the file is read again at once.
+    void takeInRegistered();
+    // Selects the row of entry k of the table (k: its line in the file the map was read from).
+    void selectPoint(long line, const data::Entry& entry);
+
+    [[nodiscard]] ListModel* model() const { return model_; }
+    [[nodiscard]] ListFilter* filter() const { return filter_; }
+    [[nodiscard]] QTableView* table() const { return table_; }
+    [[nodiscard]] QUndoStack* undoStack() const { return undo_; }
+
+  signals:
+    // Where the points of the selected rows stand on the sheet, in twips.
+    void marksChanged(const std::vector<ridgemap::session::Point>& placesTwips);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildActions();
+    void fitColumns();
+    bool commitEdit(std::size_t row, session::ListColumn column, const QString& text);
+    void editCurrent();
+    void deleteSelected();
+    void findText();
+    void updateMarks();
+    void updateStatus();
+
+    Prompts& prompts_;
+    ListModel* model_;
+    ListFilter* filter_;
+    QTableView* table_;
+    QLineEdit* filterBox_;
+    QCheckBox* onSheetOnly_;
+    QLabel* status_;
+    QUndoStack* undo_;
+    bool asked_ = false;
+};
+
+}  // namespace ridgemap::ui
