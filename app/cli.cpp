@@ -14,6 +14,7 @@
 #include "data/geodesy.hpp"
 #include "data/pointfile.hpp"
 #include "session/exchange.hpp"
+#include "session/pointlist.hpp"
 #include "session/messages.hpp"
 
 namespace ridgemap::cli {
@@ -91,6 +92,13 @@ constexpr Text kImportFile{"The GPX or CSV file", "GPX または CSV ファイ�
 constexpr Text kInto{"The data file to append to", "追加先のデータファイル"};
 constexpr Text kDryRun{"Print what would be written and why any point is refused; write nothing",
                        "書き込む内容と書き込めない点の理由を表示し、何も書き込みません"};
+constexpr Text kCheck{
+    "Check a data file: every line that cannot be read and every record register would refuse, "
+    "as FILE:LINE: reason; points that repeat one another as warnings",
+    "データファイルを調べます: 読めない行と登録で受け付けられないデータを「ファイル:行: 理由」で、"
+    "重複する点を警告として表示します"};
+constexpr Text kCheckFile{"The data file to check", "調べるデータファイル"};
+constexpr Text kWarning{"warning: ", "警告: "};
 constexpr Text kRefusedNothingWritten{"nothing was written", "何も書き込みませんでした"};
 
 // The labels of CLI11's own help text.
@@ -201,6 +209,11 @@ void addImport(CLI::App& app, ImportArgs& a, const Texts& tr) {
     c->add_flag("--dry-run", a.dryRun, tr(kDryRun));
 }
 
+void addCheck(CLI::App& app, std::string& file, const Texts& tr) {
+    CLI::App* c = app.add_subcommand("check", tr(kCheck));
+    c->add_option("FILE", file, tr(kCheckFile))->required();
+}
+
 data::Datum datumOf(const std::string& name) {
     return name == "tokyo" ? data::Datum::Tokyo : data::Datum::Jgd2000;
 }
@@ -239,6 +252,34 @@ int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+int runCheck(const std::string& file, std::ostream& out, std::ostream& err, const Texts& tr) {
+    auto list = session::PointList::read(file);
+    if (!list) {
+        complain(err, file, list.error());
+        return kExitFailed;
+    }
+    list->decodeAll();
+    bool found = false;
+    for (std::size_t r = 0; r < list->rowCount(); ++r) {
+        const session::ListRow& row = list->row(r);
+        const long line = list->lineNumber(r);
+        if (!row.readable) {
+            out << file << ':' << line << ": " << row.note << '\n';
+            found = true;
+            continue;
+        }
+        if (const auto refusal = session::recordRefusal(list->fields(r))) {
+            out << file << ':' << line << ": " << refusal->text << '\n';
+            found = true;
+        }
+        if (!row.note.empty()) {
+            out << file << ':' << line << ": " << tr(kWarning) << row.note << '\n';
+            found = true;
+        }
+    }
+    return found ? kExitFailed : kExitOk;
 }
 
 int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const Texts& tr) {
@@ -306,6 +347,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     addLocate(app, locate, tr);
     ExportArgs exporting;
     addExport(app, exporting, tr);
+    std::string checking;
+    addCheck(app, checking, tr);
     ImportArgs importing;
     addImport(app, importing, tr);
     for (CLI::App* sub : app.get_subcommands({})) {
@@ -334,6 +377,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
 
     if (app.got_subcommand("locate")) return runLocate(locate, out, err);
+    if (app.got_subcommand("check")) return runCheck(checking, out, err, tr);
     if (app.got_subcommand("export")) return runExport(exporting, out, err);
     if (app.got_subcommand("import")) return runImport(importing, out, err, tr);
     err << "ridgemap: " << tr(kNoSubcommand) << " (" << tr(kUsageHint) << ")\n";

@@ -11,6 +11,7 @@
 #include "data/csv.hpp"
 #include "data/fileio.hpp"
 #include "data/gpx.hpp"
+#include "session/pointlist.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -117,19 +118,7 @@ data::Status saveExport(const std::string& path, const ExportResult& result) {
 }
 
 std::optional<Message> refusalOf(const data::Record& r) {
-    if (r.name.empty() || r.latitude.empty() || r.longitude.empty() || r.elevation.empty()) {
-        return msg::kMissingInput;
-    }
-    const std::pair<const std::string*, data::RecordField> numbers[] = {
-        {&r.latitude, data::RecordField::Latitude},
-        {&r.longitude, data::RecordField::Longitude},
-        {&r.elevation, data::RecordField::Elevation},
-    };
-    for (const auto& [text, field] : numbers) {
-        if (!core::isNumeric(*text)) return msg::notANumber(msg::fieldLabel(field));
-    }
-    if (const auto problem = data::layoutRecord(r).problem) return msg::refusal(*problem);
-    return std::nullopt;
+    return recordRefusal(r);
 }
 
 void recheck(IncomingPoint& point) {

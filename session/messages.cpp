@@ -25,10 +25,6 @@ Message notWritable(std::string_view label) {
             kTitleError};
 }
 
-Message notANumber(std::string_view label) {
-    return {std::string(label) + "が数値ではありません", MessageCode::OkWarning, kTitleError};
-}
-
 Message exported(std::size_t points, const std::vector<std::string>& passed) {
     std::string text = std::to_string(points) + "件のデータを書き出しました";
     if (!passed.empty()) {

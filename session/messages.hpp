@@ -77,9 +77,6 @@ inline const Message kRetry{"もう一度やり直して下さい", MessageCode:
 // "コメントにファイルに書けない文字があります".
 [[nodiscard]] Message notWritable(std::string_view label);
 
-// "緯度が数値ではありません": a text no numeric field of the window would take.
-[[nodiscard]] Message notANumber(std::string_view label);
-
 // Points out to GPX or CSV, and in from them.
 inline const std::string kTitleExport = "GPX・CSVへ書き出し";
 inline const std::string kTitleImport = "GPX・CSVから取り込み";

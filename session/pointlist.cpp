@@ -329,6 +329,35 @@ std::string PointList::text(std::size_t r, ListColumn column) const {
     }
 }
 
+std::optional<Message> recordRefusal(const data::Record& r) {
+    using data::RecordField;
+    for (const RecordField f : {RecordField::Name, RecordField::Latitude, RecordField::Longitude,
+                                RecordField::Elevation}) {
+        if (fieldOf(r, f).empty()) return msg::kMissingInput;
+    }
+    for (const RecordField f :
+         {RecordField::Latitude, RecordField::Longitude, RecordField::Elevation}) {
+        const std::string& text = fieldOf(r, f);
+        if (!core::isNumeric(text)) return msg::notNumeric(msg::fieldLabel(f));
+        if (f != RecordField::Elevation && !core::pairsBelowSixty(core::val(text))) {
+            return msg::minutesSecondsOver(msg::fieldLabel(f));
+        }
+    }
+    const data::Layout layout = data::layoutRecord(r);
+    if (layout.problem) return msg::refusal(*layout.problem);
+    switch (data::classifyLine(std::string_view(layout.bytes).substr(0, layout.bytes.size() - 2))) {
+        case LineKind::Comment:
+        case LineKind::Section:
+            return msg::kNameStartsSkipped;
+        case LineKind::Marked:
+            return msg::kHoldsMinusOne;
+        case LineKind::Record:
+        case LineKind::Unreadable:
+            break;
+    }
+    return std::nullopt;
+}
+
 EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::string_view typed) {
     const auto field = recordFieldOf(column);
     if (r >= rows_.size() || !field) return {};

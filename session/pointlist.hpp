@@ -95,6 +95,12 @@ enum class DiskState : std::uint8_t {
     Changed,  // anything else: the list can no longer save over it
 };
 
+// Why a whole record could not stand in the data file as register writes it, with the checks
+// of the window's numeric fields and the list's: name, latitude, longitude and elevation not
+// empty, the three numbers numbers, minutes and seconds below 60, the layout's refusals, and a
+// record the reading rules would pass over. nullopt when it can.
+[[nodiscard]] std::optional<Message> recordRefusal(const data::Record& record);
+
 // The sheet the window's fields describe, as show map takes it; nullopt when Text3 or Text4 is
 // no number.
 [[nodiscard]] std::optional<data::SheetExtent> sheetOf(const FieldTexts& fields);

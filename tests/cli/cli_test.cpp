@@ -246,5 +246,31 @@ TEST_F(Files, FilesThatCannotBeUsedAreNamed) {
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// Every line the reader cannot read and every record register would refuse, as FILE:LINE:
+// reason, the points that repeat as warnings; a clean file says nothing.
+TEST_F(Files, CheckNamesEveryPlace) {
+    const std::string clean = path("CLEAN.MND");
+    write(clean, "MeshSize=-1\r\n;memo\r\n" + kKengamine + kFuji);
+    const Ran ok = runWith({"check", clean.c_str()});
+    EXPECT_EQ(ok.status, kExitOk);
+    EXPECT_EQ(ok.out, "");
+
+    const std::string data = path("KITA.MND");
+    const std::string sixty = "P                 35.7000 138.4339 1                         \r\n";
+    const std::string letters = "Q                 35.4500 138.4339 abc                       \r\n";
+    write(data, "MeshSize=-1\r\n" + kKengamine + "broken\r\n" + kKengamine + sixty + letters);
+    const Ran found = runWith({"check", data.c_str()});
+    EXPECT_EQ(found.status, kExitFailed);
+    EXPECT_EQ(found.out, data + ":2: warning: 同位置：4行\n" +
+                             data + ":3: 読めない行：山名の後に半角スペースがありません\n" +
+                             data + ":4: warning: 同位置：2行\n" +
+                             data + ":5: 緯度の分と秒は60未満で入力してください\n" +
+                             data + ":6: 標高は数値で入力してください\n");
+
+    const Ran missing = runWith({"check", path("none.mnd").c_str()});
+    EXPECT_EQ(missing.status, kExitFailed);
+    EXPECT_EQ(missing.err, path("none.mnd") + ": ファイルが見つかりません (ENOENT)\n");
+}
+
 }  // namespace
 }  // namespace ridgemap::cli
