@@ -270,6 +270,39 @@ Record recordFields(std::string_view line) {
                   decodeCp932(f[4]), decodeCp932(f[5]), decodeCp932(f[6])};
 }
 
+std::vector<Record> recordFieldsOf(const std::vector<std::string_view>& lines) {
+    std::vector<Record> out(lines.size());
+    std::vector<std::string*> pending;
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto fields = recordFieldBytes(lines[i]);
+        Record& r = out[i];
+        std::string* texts[7] = {&r.name,  &r.latitude,  &r.longitude, &r.elevation,
+                                 &r.index, &r.attribute, &r.comment};
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const std::string_view bytes = fields[f];
+            const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+            if (ascii) {
+                texts[f]->assign(bytes);
+                continue;
+            }
+            pending.push_back(texts[f]);
+            joined.append(bytes);
+            joined.push_back('\n');
+        }
+    }
+    const std::string decoded = decodeCp932(joined);
+    std::string_view rest = decoded;
+    for (std::string* text : pending) {
+        const std::size_t end = rest.find('\n');
+        text->assign(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    return out;
+}
+
 PointDocument::PointDocument(std::string bytes) : store_(std::move(bytes)) {
     // Room for every line at once: a line end or two per line, and maybe a last line without.
     std::size_t ends = 0;

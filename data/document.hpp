@@ -52,6 +52,9 @@ struct RecordTokens {
 // The same seven fields as CP932 bytes, views into the line, for callers that decode many lines
 // in one go.
 [[nodiscard]] std::array<std::string_view, 7> recordFieldBytes(std::string_view bytes);
+// recordFields of many lines at once: what needs decoding goes to the decoder in one call, a line
+// end apart, since a call costs more than a field; ASCII fields need none.
+[[nodiscard]] std::vector<Record> recordFieldsOf(const std::vector<std::string_view>& lines);
 
 class PointDocument {
   public:

@@ -56,9 +56,8 @@ std::optional<ExchangeFormat> formatOfName(std::string_view path) {
 data::Result<ExportResult> exportPoints(const data::PointDocument& document, ExchangeFormat format,
                                         Datum datum) {
     ExportResult out;
-    std::vector<data::Record> records;
-    std::vector<long> lines;
-    std::vector<LatLon> positions;
+    std::vector<std::string_view> recordLines;
+    std::vector<long> recordNumbers;
     for (std::size_t i = 0; i < document.size(); ++i) {
         const data::PointDocument::Line& line = document.line(i);
         if (line.kind == data::LineKind::Unreadable) {
@@ -66,16 +65,26 @@ data::Result<ExportResult> exportPoints(const data::PointDocument& document, Exc
             continue;
         }
         if (line.kind != data::LineKind::Record) continue;
-        data::Record r = document.record(i);
+        recordLines.push_back(document.bytes(i));
+        recordNumbers.push_back(line.number);
+    }
+    std::vector<data::Record> all = data::recordFieldsOf(recordLines);
+    std::vector<data::Record> records;
+    std::vector<long> lines;
+    std::vector<LatLon> positions;
+    records.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        data::Record& r = all[i];
+        const long number = recordNumbers[i];
         const auto at = positionOf(r);
         if (!at) {
             const bool latitude = !core::isNumeric(r.latitude);
             out.passed.push_back(
-                {line.number, std::string(latitude ? "緯度" : "経度") + "が数値ではありません"});
+                {number, std::string(latitude ? "緯度" : "経度") + "が数値ではありません"});
             continue;
         }
         records.push_back(std::move(r));
-        lines.push_back(line.number);
+        lines.push_back(number);
         positions.push_back(*at);
     }
     auto wgs84 = convert(positions, datum, Datum::Jgd2000);

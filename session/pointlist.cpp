@@ -162,39 +162,16 @@ const data::Record& PointList::fields(std::size_t r) const {
 }
 
 void PointList::decodeAll() const {
-    // The fields that need decoding go to the decoder in one go, a line end apart: a call of
-    // the decoder costs more than a field. Most numbers and indexes are ASCII and need none.
-    struct Pending {
-        std::size_t row;
-        RecordField field;
-    };
-    std::vector<Pending> pending;
-    std::string joined;
+    std::vector<std::size_t> rows;
+    std::vector<std::string_view> lines;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-        const ListRow& row = rows_[r];
-        if (row.fields_) continue;
-        row.fields_ = std::make_unique<data::Record>();
-        const auto fields = data::recordFieldBytes(doc_.bytes(row.line));
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            const std::string_view bytes = fields[f];
-            const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
-                return static_cast<unsigned char>(c) < 0x80;
-            });
-            if (ascii) {
-                fieldOf(*row.fields_, static_cast<RecordField>(f)) = bytes;
-                continue;
-            }
-            pending.push_back({r, static_cast<RecordField>(f)});
-            joined.append(bytes);
-            joined.push_back('\n');
-        }
+        if (rows_[r].fields_) continue;
+        rows.push_back(r);
+        lines.push_back(doc_.bytes(rows_[r].line));
     }
-    const std::string decoded = data::decodeCp932(joined);
-    std::string_view rest = decoded;
-    for (const Pending& p : pending) {
-        const std::size_t end = rest.find('\n');
-        fieldOf(*rows_[p.row].fields_, p.field) = rest.substr(0, end);
-        rest.remove_prefix(end + 1);
+    std::vector<data::Record> decoded = data::recordFieldsOf(lines);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows_[rows[i]].fields_ = std::make_unique<data::Record>(std::move(decoded[i]));
     }
 }
 
