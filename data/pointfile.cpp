@@ -1,6 +1,7 @@
 #include "data/pointfile.hpp"
 
 #include <array>
+#include <utility>
 
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
@@ -30,6 +31,18 @@ constexpr std::array<FieldRoom, 7> kRooms{{
     {RecordField::Comment, 62, std::string::npos},
 }};
 
+
+// The reader skips the blanks before a number and ends it at the next blank, so blanks around
+// it are harmless and one inside it (after a tab, say) would cut it in two.
+bool blankInside(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1).find(' ') != std::string_view::npos;
+}
+
+}  // namespace
+
 const std::string& fieldText(const Record& r, RecordField f) {
     switch (f) {
         case RecordField::Name:
@@ -45,21 +58,14 @@ const std::string& fieldText(const Record& r, RecordField f) {
         case RecordField::Attribute:
             return r.attribute;
         case RecordField::Comment:
-            return r.comment;
+            break;
     }
     return r.comment;
 }
 
-// The reader skips the blanks before a number and ends it at the next blank, so blanks around
-// it are harmless and one inside it (after a tab, say) would cut it in two.
-bool blankInside(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return false;
-    const std::size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1).find(' ') != std::string_view::npos;
+std::string& fieldText(Record& r, RecordField f) {
+    return const_cast<std::string&>(fieldText(std::as_const(r), f));
 }
-
-}  // namespace
 
 FileKind fileKind(std::string_view path) {
     constexpr auto npos = std::string_view::npos;

@@ -40,6 +40,10 @@ struct Record {
 
 enum class RecordField { Name, Latitude, Longitude, Elevation, Index, Attribute, Comment };
 
+// One field of a record by its name.
+[[nodiscard]] const std::string& fieldText(const Record& record, RecordField field);
+[[nodiscard]] std::string& fieldText(Record& record, RecordField field);
+
 // Why a record cannot be written so that it reads back.
 struct RecordProblem {
     enum class Kind {

@@ -24,26 +24,6 @@ bool isRow(LineKind kind) {
     return kind == LineKind::Record || kind == LineKind::Unreadable;
 }
 
-template <class R>
-auto& fieldOf(R& r, RecordField f) {
-    switch (f) {
-        case RecordField::Name:
-            return r.name;
-        case RecordField::Latitude:
-            return r.latitude;
-        case RecordField::Longitude:
-            return r.longitude;
-        case RecordField::Elevation:
-            return r.elevation;
-        case RecordField::Index:
-            return r.index;
-        case RecordField::Attribute:
-            return r.attribute;
-        case RecordField::Comment:
-            break;
-    }
-    return r.comment;
-}
 
 std::string_view trimmed(std::string_view s) {
     const std::size_t first = s.find_first_not_of(' ');
@@ -292,7 +272,7 @@ void PointList::refreshNotes() {
 
 std::string PointList::text(std::size_t r, ListColumn column) const {
     const ListRow& row = rows_[r];
-    if (const auto field = recordFieldOf(column)) return fieldOf(fields(r), *field);
+    if (const auto field = recordFieldOf(column)) return data::fieldText(fields(r), *field);
     switch (column) {
         case ListColumn::Line:
             return std::to_string(lineNumber(r));
@@ -310,11 +290,11 @@ std::optional<Message> recordRefusal(const data::Record& r) {
     using data::RecordField;
     for (const RecordField f : {RecordField::Name, RecordField::Latitude, RecordField::Longitude,
                                 RecordField::Elevation}) {
-        if (fieldOf(r, f).empty()) return msg::kMissingInput;
+        if (data::fieldText(r, f).empty()) return msg::kMissingInput;
     }
     for (const RecordField f :
          {RecordField::Latitude, RecordField::Longitude, RecordField::Elevation}) {
-        const std::string& text = fieldOf(r, f);
+        const std::string& text = data::fieldText(r, f);
         if (!core::isNumeric(text)) return msg::notNumeric(msg::fieldLabel(f));
         if (f != RecordField::Elevation && !core::pairsBelowSixty(core::val(text))) {
             return msg::minutesSecondsOver(msg::fieldLabel(f));
@@ -343,7 +323,7 @@ EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::strin
     // In the forms the file gives back, as register writes them; a number without the blanks
     // around it, which the reader skips and the layout would keep.
     const std::string text = data::foldJisForms(number ? trimmed(typed) : typed);
-    if (fieldOf(fields(r), *field) == text) return {};
+    if (data::fieldText(fields(r), *field) == text) return {};
 
     auto refuse = [](Message m) { return EditProposal{std::nullopt, std::move(m)}; };
     const std::string_view label = msg::fieldLabel(*field);
@@ -355,7 +335,7 @@ EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::strin
         return refuse(msg::minutesSecondsOver(label));
     }
     data::Record record = fields(r);
-    fieldOf(record, *field) = text;
+    data::fieldText(record, *field) = text;
     const data::Layout layout = data::layoutRecord(record);
     if (layout.problem) return refuse(msg::refusal(*layout.problem));
     std::string_view bytes = layout.bytes;
