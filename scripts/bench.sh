@@ -104,15 +104,22 @@ for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest 
         printf "%-20s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
                ($5 == "error" ? "   ERROR" : "") }' <<<"$figures"
 done
-# Export plus import of 3000 points against copying the same file.
+# The export and import commands, file to file, each against the floor of reading and writing
+# the exchange file's bytes (with the sync a save makes); the formats' own writer and reader
+# beside them for where the time goes.
 for format in Gpx Csv; do
-    awk -v f="$format" -v floor="$(field ExchangeFloor$format 2)" -v w="$(field Write$format 2)" \
-        -v r="$(field Read$format 2)" 'BEGIN {
-        if (floor != "" && w != "" && r != "" && floor > 0) {
-            x = (w + r) / floor
-            printf "%s write + read / floor = %.2f   (%.3f ms + %.3f ms / %.3f ms; goal: within 3)  %s\n", \
-                   toupper(f), x, w * 1e3, r * 1e3, floor * 1e3, (x <= 3 ? "goal met" : "GOAL MISSED")
-        } else printf "%s write + read / floor = n/a\n", toupper(f)
+    awk -v f="$format" -v floor="$(field ExchangeFloor$format 2)" \
+        -v ex="$(field Export$format 2)" -v im="$(field Import$format 2)" \
+        -v w="$(field Write$format 2)" -v r="$(field Read$format 2)" '
+        function verdict(ok) { return ok ? "goal met" : "GOAL MISSED" }
+        BEGIN {
+        F = toupper(f)
+        if (floor == "" || floor <= 0) { printf "%s export / import = n/a\n", F; exit }
+        if (ex != "") printf "%s export of 3000 records / floor = %.2f   (%.3f ms / %.3f ms; goal: within 3)  %s\n", \
+                             F, ex / floor, ex * 1e3, floor * 1e3, verdict(ex / floor <= 3)
+        if (im != "") printf "%s import of 3000 points / floor = %.2f   (%.3f ms / %.3f ms; goal: within 3)  %s\n", \
+                             F, im / floor, im * 1e3, floor * 1e3, verdict(im / floor <= 3)
+        if (w != "" && r != "") printf "  %s writer %.3f ms, reader %.3f ms\n", F, w * 1e3, r * 1e3
     }'
 done
 awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" -v locate="$locate" \
