@@ -274,6 +274,13 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
             out << file << ':' << line << ": " << refusal->text << '\n';
             found = true;
         }
+        // Written, but not read: the reader ends the elevation at a blank that is not there.
+        const auto tokens = data::splitRecordLine(list->document().bytes(row.line));
+        if (tokens && tokens->elevation.empty() && !list->fields(r).elevation.empty()) {
+            out << file << ':' << line << ": " << tr(kWarning) << session::msg::kElevationReadAsZero
+                << '\n';
+            found = true;
+        }
         if (!row.note.empty()) {
             out << file << ':' << line << ": " << tr(kWarning) << row.note << '\n';
             found = true;

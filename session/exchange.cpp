@@ -99,23 +99,33 @@ data::Result<ExportResult> exportPoints(const data::PointDocument& document, Exc
         points.push_back(
             data::exchangePoint(records[i], (*wgs84)[i].latitude, (*wgs84)[i].longitude));
     }
-    // A record the file format cannot carry (a control character in a comment, say) is passed
-    // over with the writer's own reason, and the rest still go out.
-    while (true) {
-        auto bytes = fileBytes(points, format);
-        if (bytes) {
-            out.bytes = std::move(bytes).value();
-            break;
+    // A record the file format cannot carry (a control character in a comment, a latitude past
+    // 90 degrees) is passed over with the writer's own reason, and the rest still go out.
+    auto bytes = fileBytes(points, format);
+    if (!bytes) {
+        std::vector<data::ExchangePoint> kept;
+        std::vector<long> keptLines;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const auto alone = fileBytes({points[i]}, format);
+            if (alone) {
+                kept.push_back(std::move(points[i]));
+                keptLines.push_back(lines[i]);
+            } else {
+                // Written alone, the point was the writer's first; here the line names it.
+                std::string why = alone.error().description();
+                const std::string first = "1番目の地点";
+                if (const auto at = why.find(first); at != std::string::npos) {
+                    why.replace(at, first.size(), "地点");
+                }
+                out.passed.push_back({lines[i], std::move(why)});
+            }
         }
-        const data::Error& e = bytes.error();
-        if (e.line < 1 || static_cast<std::size_t>(e.line) > points.size()) return e;
-        const auto bad = static_cast<std::size_t>(e.line - 1);
-        data::Error why = e;
-        why.line = 0;
-        out.passed.push_back({lines[bad], why.description()});
-        points.erase(points.begin() + static_cast<std::ptrdiff_t>(bad));
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(bad));
+        points = std::move(kept);
+        lines = std::move(keptLines);
+        bytes = fileBytes(points, format);
+        if (!bytes) return bytes.error();
     }
+    out.bytes = std::move(bytes).value();
     std::sort(out.passed.begin(), out.passed.end(),
               [](const PassedLine& a, const PassedLine& b) { return a.line < b.line; });
     out.points = points.size();

@@ -77,6 +77,10 @@ inline const Message kRetry{"もう一度やり直して下さい", MessageCode:
 // "コメントにファイルに書けない文字があります".
 [[nodiscard]] Message notWritable(std::string_view label);
 
+// ridgemap check: an elevation the reader does not see.
+inline const std::string kElevationReadAsZero =
+    "標高の後に半角スペースがないため、地形図表示では標高が0と読まれます";
+
 // Points out to GPX or CSV, and in from them.
 inline const std::string kTitleExport = "GPX・CSVへ書き出し";
 inline const std::string kTitleImport = "GPX・CSVから取り込み";

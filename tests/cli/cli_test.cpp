@@ -258,14 +258,17 @@ TEST_F(Files, CheckNamesEveryPlace) {
     const std::string data = path("KITA.MND");
     const std::string sixty = "P                 35.7000 138.4339 1                         \r\n";
     const std::string letters = "Q                 35.4500 138.4339 abc                       \r\n";
-    write(data, "MeshSize=-1\r\n" + kKengamine + "broken\r\n" + kKengamine + sixty + letters);
+    write(data, "MeshSize=-1\r\n" + kKengamine + "broken\r\n" + kKengamine + sixty + letters +
+                    "R 36.1230 139.3456 1870\r\n");
     const Ran found = runWith({"check", data.c_str()});
     EXPECT_EQ(found.status, kExitFailed);
     EXPECT_EQ(found.out, data + ":2: warning: 同位置：4行\n" +
                              data + ":3: 読めない行：山名の後に半角スペースがありません\n" +
                              data + ":4: warning: 同位置：2行\n" +
                              data + ":5: 緯度の分と秒は60未満で入力してください\n" +
-                             data + ":6: 標高は数値で入力してください\n");
+                             data + ":6: 標高は数値で入力してください\n" +
+                             data + ":7: warning: 標高の後に半角スペースがないため、"
+                                    "地形図表示では標高が0と読まれます\n");
 
     const Ran missing = runWith({"check", path("none.mnd").c_str()});
     EXPECT_EQ(missing.status, kExitFailed);

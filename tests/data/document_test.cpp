@@ -188,6 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
                            {59, "1"},
                            {61, "x"}}),
                   {"@", "35.2139", "138.4339", "3776", "A1", "1", "x"}},
+        // With a name wholly of double-byte characters the two layouts agree up to the index;
+        // a double-byte index then moved the older layout's attribute right, which reads the
+        // same as this layout's empty attribute and a comment starting in blanks. This layout
+        // wins, so every line it makes reads back as it was made.
+        FieldCase{"older_or_this_layout_reads_as_this_layout",
+                  columns({{0, kKengamine}, {18, "35.4512"}, {26, "136.3805"}, {35, "1234"},
+                           {43, kTesuto}, {62, "1"}, {64, "memo"}}),
+                  {"剣ヶ峰", "35.4512", "136.3805", "1234", "テスト", "", " 1 memo"}},
         // Lines written by hand: the reader's words, and what follows the elevation kept whole.
         FieldCase{"by_hand_without_trailing_blank",
                   "Fuji 36.1230 139.3456 1870",

@@ -58,6 +58,29 @@ TEST(Export, EveryRecordAndTheLinesPassedOver) {
     }
 }
 
+// A record the format cannot carry is passed over with the writer's reason; the rest go out.
+TEST(Export, ARecordTheFormatCannotCarryIsPassedOver) {
+    std::string bytes = "MeshSize=-1\r\n";
+    bytes += line({"A", "95.0000", "138.4339", "1", "", "", ""});  // no latitude on Earth
+    bytes += line({"B", "35.2126", "138.4339", "2", "", "", "x\x01y"});
+    bytes += line(kRecords[0]);
+    for (const ExchangeFormat format : {ExchangeFormat::Gpx, ExchangeFormat::Csv}) {
+        const auto out = exportPoints(data::PointDocument(bytes), format, Datum::Jgd2000);
+        ASSERT_TRUE(out.ok()) << out.error().description();
+        const std::size_t expected = format == ExchangeFormat::Gpx ? 2 : 1;  // CSV holds a 0x01
+        ASSERT_EQ(out->passed.size(), expected);
+        EXPECT_EQ(out->passed[0].line, 2);
+        EXPECT_EQ(out->passed[0].why,
+                  "ファイルの形式が正しくありません（地点「A」の緯度が -90〜90 の範囲にありません）");
+        if (format == ExchangeFormat::Gpx) {
+            EXPECT_EQ(out->passed[1].line, 3);
+            EXPECT_NE(out->passed[1].why.find("「B」のコメント"), std::string::npos);
+        }
+        EXPECT_EQ(out->points, 3 - expected);
+        EXPECT_NE(out->bytes.find("剣ヶ峰"), std::string::npos);
+    }
+}
+
 // Data file to GPX or CSV and back gives the same records, on either datum; and the Tokyo
 // datum's points are where WGS 84 puts them, about 12 seconds north-west.
 TEST(Export, RoundTripsGiveTheSameRecords) {
