@@ -1,5 +1,5 @@
 // The main window's side of the list window: opening it from the menu, and telling it of the
-// sheet, of registered points and of right-clicks on the canvas.
+// sheet, of points registered or imported and of right-clicks on the canvas.
 #include <QCloseEvent>
 
 #include "session/pointlist.hpp"

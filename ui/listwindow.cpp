@@ -132,7 +132,7 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
 ListWindow::~ListWindow() {
     // The children go once this is no longer a ListWindow: the undo stack, cleared on its way
     // out, and a cell editor, losing its focus, must not call back into it. What the cell held
-    // goes with the window, as it would with the main window's prompts.
+    // goes unasked: no question can be put any more.
     model_->setEditor(nullptr);
     closeEditor(false);
     disconnect(undo_, nullptr, this, nullptr);

@@ -3,8 +3,9 @@
 // delete in, each edit one step of an undo stack, saved whole when the user says so. It asks
 // before it lets unsaved changes go, and never saves over a file that changed since it read it.
 // Closed, it lets its file go but stays, so opening it again costs the reading alone.
-// The main window opens it and tells it of the sheet, of registered points and of right-clicks;
-// it tells the main window where the selected points stand.
+// The main window opens it and tells it of the sheet, of the data file, of points registered or
+// imported and of right-clicks; it tells the main window where the selected points stand and
+// when it wrote or read the file.
 #include <QMainWindow>
 #include <optional>
 #include <string>
