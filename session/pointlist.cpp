@@ -497,9 +497,9 @@ DiskState PointList::takeInAppended(ListObserver* o) {
     auto now = data::readDataFile(path_);
     if (!now) return DiskState::Changed;
     if (*now == disk_) return DiskState::Same;
-    // What register appends: one record line with its CR LF after a file that ended its last
-    // line. After a file that did not, register writes a line end first, which changes a line
-    // the list may have edited: that is a change like any other.
+    // What register and import append: whole record lines with their CR LF after a file that
+    // ended its last line. After a file that did not, they write a line end first, which changes
+    // a line the list may have edited: that is a change like any other.
     const bool endsLine = disk_.empty() || disk_.back() == '\n' || disk_.back() == '\r';
     if (!endsLine || now->size() <= disk_.size() || now->compare(0, disk_.size(), disk_) != 0) {
         return DiskState::Changed;
@@ -507,17 +507,21 @@ DiskState PointList::takeInAppended(ListObserver* o) {
     const std::string_view tail = std::string_view(*now).substr(disk_.size());
     if (!disk_.empty() && disk_.back() == '\r' && tail.front() == '\n') return DiskState::Changed;
     const data::PointDocument appended{std::string(tail)};
-    if (appended.size() != 1 || appended.line(0).kind != LineKind::Record ||
-        appended.line(0).end != data::LineEnd::CrLf) {
-        return DiskState::Changed;
+    for (std::size_t i = 0; i < appended.size(); ++i) {
+        if (appended.line(i).kind != LineKind::Record ||
+            appended.line(i).end != data::LineEnd::CrLf) {
+            return DiskState::Changed;
+        }
     }
-    const std::size_t r = rows_.size();
-    if (o) o->rowsAboutToBeInserted(r, r);
-    doc_.insert(doc_.size(), doc_.makeLine(appended.bytes(0)));
-    ListRow row;
-    row.line = doc_.size() - 1;
-    fillRow(row);
-    rows_.push_back(std::move(row));
+    const std::size_t first = rows_.size();
+    if (o) o->rowsAboutToBeInserted(first, first + appended.size() - 1);
+    rows_.reserve(first + appended.size());
+    for (std::size_t i = 0; i < appended.size(); ++i) {
+        doc_.insert(doc_.size(), doc_.makeLine(appended.bytes(i)));
+        ListRow& row = rows_.emplace_back();
+        row.line = doc_.size() - 1;
+        fillRow(row);
+    }
     if (o) o->rowsInserted();
     disk_ = std::move(now).value();
     refreshNotes();

@@ -91,7 +91,8 @@ class ListObserver {
 
 enum class DiskState : std::uint8_t {
     Same,     // the file holds what the list last read or wrote
-    TookIn,   // one record had been appended to it, as register appends, and is now the last row
+    TookIn,   // records had been appended to it, as register and import append, and are now the
+              // last rows
     Changed,  // anything else: the list can no longer save over it
 };
 
@@ -154,8 +155,8 @@ class PointList {
     // that line's row when it holds the point's name and place, else the first row that does.
     [[nodiscard]] std::optional<std::size_t> rowOfPoint(long line, const data::Entry& entry) const;
 
-    // Looks at the file again. A record appended to it, and nothing else, becomes the last row;
-    // it is no edit, so undoing every edit keeps it.
+    // Looks at the file again. Records appended to it, and nothing else, become the last rows;
+    // they are no edit, so undoing every edit keeps them.
     [[nodiscard]] DiskState takeInAppended(ListObserver* observer = nullptr);
     // Writes the whole file, whole or not at all, unless something else changed it since the
     // list read or wrote it (Changed) or the user may not write it (Permission).

@@ -7,8 +7,10 @@
 #include <QtGlobal>
 #include <string>
 
+#include "session/pointlist.hpp"
 #include "ui/canvas.hpp"
 #include "ui/form1.hpp"
+#include "ui/listwindow.hpp"
 
 namespace ridgemap::ui {
 namespace {
@@ -67,7 +69,7 @@ void Form1::clearData() {
 
 void Form1::registerPoint() {
     apply(session_.registerPoint(fieldTexts(), asker_));
-    emit pointRegistered();
+    emit pointsAppended();
 }
 
 void Form1::showMap() {
@@ -82,12 +84,19 @@ void Form1::identify(session::MouseButton button, double xTwips, double yTwips) 
     apply(session_.identify(button, xTwips, yTwips));
 }
 
+void Form1::changeDataFile(const std::function<session::Outcome()>& command) {
+    ListWindow* list = listWindow();
+    if (list && !list->mayDiscard()) return;
+    apply(command());
+    if (list) list->showDataFile(session_.currentDataFile(), session::sheetOf(fieldTexts()));
+}
+
 void Form1::newDataFile() {
-    apply(session_.newDataFile(asker_));
+    changeDataFile([this] { return session_.newDataFile(asker_); });
 }
 
 void Form1::openDataFile() {
-    apply(session_.openDataFile(asker_));
+    changeDataFile([this] { return session_.openDataFile(asker_); });
 }
 
 void Form1::openSettings() {

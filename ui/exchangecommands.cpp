@@ -88,6 +88,7 @@ void Form1::importPoints() {
     ImportPreviewDialog preview(std::move(plan).value(), this);
     if (!prompts_->runDialog(preview)) return;
     apply(session_.importPoints(fieldTexts(), preview.plan()));
+    emit pointsAppended();
 }
 
 }  // namespace ridgemap::ui

@@ -25,6 +25,7 @@
 #include "ui/canvas.hpp"
 #include "ui/captionframe.hpp"
 #include "ui/icon.hpp"
+#include "ui/listwindow.hpp"
 
 namespace ridgemap::ui {
 namespace {
@@ -251,7 +252,10 @@ Form1::Form1(std::unique_ptr<Prompts> prompts, QWidget* parent)
     QTimer::singleShot(0, this, &Form1::makeList);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The list asks its questions through prompts_: it goes while they are still there.
+    delete list_.data();
+}
 
 void Form1::buildControls() {
     auto* client = new QWidget(this);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "session/fields.hpp"
@@ -60,8 +61,8 @@ class Form1 : public QMainWindow {
     [[nodiscard]] ListWindow* listWindow() const;
 
   signals:
-    // After register ran, whatever it did to the data file.
-    void pointRegistered();
+    // After register or import ran, whatever it did to the data file.
+    void pointsAppended();
     void mapShown();
 
   protected:
@@ -77,6 +78,10 @@ class Form1 : public QMainWindow {
     void wireFields();
     void initialState();
     void makeList();
+    // A command that may make another file the current data file (new, open): the list's
+    // changes are asked about first, and Cancel ends the command before it starts; then the
+    // list shows the current data file.
+    void changeDataFile(const std::function<session::Outcome()>& command);
 
     // Field behaviour.
     void filter(QLineEdit* field);

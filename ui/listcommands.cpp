@@ -1,5 +1,5 @@
 // The main window's side of the list window: opening it from the menu, and telling it of the
-// sheet, of registered points and of right-clicks on the canvas.
+// sheet, of points registered or imported and of right-clicks on the canvas.
 #include <QCloseEvent>
 
 #include "session/pointlist.hpp"
@@ -29,8 +29,13 @@ void Form1::showList() {
                 list_->closeAsked();
                 return;
             }
-        } else if (!list_->isModified()) {
-            list_->open(path, sheet);
+        } else {
+            list_->commitEditor();  // the text typed in a cell is a change of the list's
+            if (list_->isModified()) {
+                list_->setSheet(sheet);
+            } else {
+                list_->open(path, sheet);
+            }
         }
     } else {
         makeList();
@@ -46,7 +51,8 @@ void Form1::makeList() {
     auto* list = new ListWindow(*prompts_, this);
     list_ = list;
     connect(list, &ListWindow::marksChanged, canvas_, &SheetCanvas::setSelectionMarks);
-    connect(this, &Form1::pointRegistered, list, &ListWindow::takeInRegistered);
+    connect(list, &ListWindow::fileChanged, this, &Form1::showScanMarks);
+    connect(this, &Form1::pointsAppended, list, &ListWindow::takeInAppended);
     connect(this, &Form1::mapShown, list,
             [this, list] { list->setSheet(session::sheetOf(fieldTexts())); });
     // After identify has run: the point it found is the one whose row is selected.

@@ -1,6 +1,7 @@
 #include "ui/listwindow.hpp"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -130,10 +131,14 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
 
 ListWindow::~ListWindow() {
     // The children go once this is no longer a ListWindow: the undo stack, cleared on its way
-    // out, must not call back into it.
+    // out, and a cell editor, losing its focus, must not call back into it. What the cell held
+    // goes unasked: no question can be put any more.
+    model_->setEditor(nullptr);
+    closeEditor(false);
     disconnect(undo_, nullptr, this, nullptr);
     disconnect(model_, nullptr, this, nullptr);
     disconnect(table_->selectionModel(), nullptr, this, nullptr);
+    disconnect(table_->horizontalHeader(), nullptr, this, nullptr);
 }
 
 void ListWindow::buildActions() {
@@ -173,6 +178,50 @@ void ListWindow::buildActions() {
     edit->addSeparator();
     add(edit, "ListFind", QStringLiteral("絞り込み(&F)"), {QKeySequence(Qt::CTRL | Qt::Key_F)},
         &ListWindow::findText);
+    buildSortMenu();
+}
+
+// The header sorts for the mouse alone; the menu does it for the keyboard, and names the
+// columns with their keys where a user looks for them: Ctrl and the column's place, 0 for the
+// tenth, or the menu's access keys.
+void ListWindow::buildSortMenu() {
+    static const char* const kNames[session::kListColumnCount] = {
+        "ListSortLine",      "ListSortName",  "ListSortLatitude",  "ListSortLongitude",
+        "ListSortElevation", "ListSortIndex", "ListSortAttribute", "ListSortComment",
+        "ListSortOnSheet",   "ListSortNote",
+    };
+    QMenu* sort = menuBar()->addMenu(QStringLiteral("並べ替え(&O)"));
+    sort->setObjectName(QStringLiteral("ListMenuSort"));
+    sortActions_ = new QActionGroup(this);
+    sortActions_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int c = 0; c < session::kListColumnCount; ++c) {
+        const auto column = static_cast<ListColumn>(c);
+        const int digit = (c + 1) % 10;
+        auto* a = new QAction(
+            QStringLiteral("%1(&%2)").arg(ListModel::columnTitle(column)).arg(digit), sortActions_);
+        a->setObjectName(QString::fromLatin1(kNames[c]));
+        a->setCheckable(true);
+        a->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + digit)));
+        connect(a, &QAction::triggered, this, [this, column] { sortBy(column); });
+        sort->addAction(a);
+    }
+    connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int section, Qt::SortOrder) { showSort(section); });
+}
+
+void ListWindow::sortBy(ListColumn column) {
+    const int c = static_cast<int>(column);
+    const QHeaderView* header = table_->horizontalHeader();
+    // Again on the same column the other way, as a second click on its header does.
+    const bool down =
+        header->sortIndicatorSection() == c && header->sortIndicatorOrder() == Qt::AscendingOrder;
+    table_->sortByColumn(c, down ? Qt::DescendingOrder : Qt::AscendingOrder);
+    showSort(c);  // the action's own trigger unchecked it when it was checked
+}
+
+void ListWindow::showSort(int section) {
+    const QList<QAction*> actions = sortActions_->actions();
+    for (int c = 0; c < actions.size(); ++c) actions[c]->setChecked(c == section);
 }
 
 // Every column wide enough for the widest text its field can hold, in the font it is shown in,
@@ -216,6 +265,7 @@ bool ListWindow::open(const std::string& path, std::optional<data::SheetExtent> 
     undo_->clear();
     model_->setList(std::move(list).value());
     updateStatus();
+    emit fileChanged();
     return true;
 }
 
@@ -227,7 +277,23 @@ bool ListWindow::isModified() const {
     return !undo_->isClean();
 }
 
+// The view keeps its editors to itself; its delegate's signals are how one is let go. The view
+// closes the editor of a cell it leaves, so the one open is the current cell's.
+void ListWindow::closeEditor(bool commit) {
+    const QModelIndex at = table_->currentIndex();
+    QWidget* editor = table_->indexWidget(at);
+    if (!editor) return;
+    QAbstractItemDelegate* delegate = table_->itemDelegateForIndex(at);
+    if (commit) emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void ListWindow::commitEditor() {
+    closeEditor(true);
+}
+
 bool ListWindow::mayDiscard() {
+    commitEditor();
     if (!isModified()) return true;
     switch (showMessage(prompts_, msg::kSaveChanges)) {
         case session::Answer::Yes:
@@ -240,9 +306,11 @@ bool ListWindow::mayDiscard() {
 }
 
 bool ListWindow::save() {
+    commitEditor();
     const data::Status saved = model_->list().save();
     if (saved) {
         undo_->setClean();
+        emit fileChanged();
         return true;
     }
     if (saved.error().kind == data::ErrorKind::Changed) {
@@ -267,6 +335,7 @@ void ListWindow::closeAsked() {
 }
 
 void ListWindow::closeEvent(QCloseEvent* event) {
+    commitEditor();
     if (!asked_ && !mayDiscard()) {
         event->ignore();
         return;
@@ -289,11 +358,20 @@ void ListWindow::setSheet(std::optional<data::SheetExtent> sheet) {
     model_->setSheet(sheet);
 }
 
-void ListWindow::takeInRegistered() {
+void ListWindow::takeInAppended() {
     if (!isOpen()) return;
-    if (model_->takeInAppended() == session::DiskState::Changed && !isModified()) {
-        open(path(), model_->list().sheet());
+    if (model_->takeInAppended() != session::DiskState::Changed) return;
+    commitEditor();  // typed text is a change to keep, not to read over
+    if (!isModified()) open(path(), model_->list().sheet());
+}
+
+void ListWindow::showDataFile(const std::string& file, std::optional<data::SheetExtent> sheet) {
+    if (!isOpen()) return;
+    if (file == path() && !isModified()) {
+        takeInAppended();
+        return;
     }
+    if (!open(file, sheet)) closeAsked();
 }
 
 void ListWindow::selectPoint(long line, const data::Entry& entry) {

@@ -3,8 +3,9 @@
 // delete in, each edit one step of an undo stack, saved whole when the user says so. It asks
 // before it lets unsaved changes go, and never saves over a file that changed since it read it.
 // Closed, it lets its file go but stays, so opening it again costs the reading alone.
-// The main window opens it and tells it of the sheet, of registered points and of right-clicks;
-// it tells the main window where the selected points stand.
+// The main window opens it and tells it of the sheet, of the data file, of points registered or
+// imported and of right-clicks; it tells the main window where the selected points stand and
+// when it wrote or read the file.
 #include <QMainWindow>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "session/session.hpp"
 #include "ui/prompts.hpp"
 
+class QActionGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -41,8 +43,12 @@ class ListWindow final : public QMainWindow {
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] bool isModified() const;
 
-    // Before unsaved changes are let go: asks whether to save them. True when they may go
-    // (saved, or the user said not to), false when the user cancelled or the save failed.
+    // A cell still being typed in is taken as Enter takes it: an edit, or refused with its
+    // message.
+    void commitEditor();
+    // Before unsaved changes are let go, the cell being typed in among them: asks whether to save
+    // them. True when they may go (saved, or the user said not to), false when the user cancelled
+    // or the save failed.
     bool mayDiscard();
     // Saves the whole file; on failure says why, and offers to read a changed file again.
     bool save();
@@ -52,9 +58,13 @@ class ListWindow final : public QMainWindow {
     void closeAsked();
 
     void setSheet(std::optional<data::SheetExtent> sheet);
-    // After register: a record appended to the file becomes a row; any other change is found
-    // out at the next save, and with nothing to lose the file is read again at once.
-    void takeInRegistered();
+    // After register or import: records appended to the file become rows; any other change is
+    // found out at the next save, and with nothing to lose the file is read again at once.
+    void takeInAppended();
+    // After the main window's data file may have changed, its question asked already: the list
+    // shows that file as it is now, or closes when it cannot read it. The same file, unchanged,
+    // keeps its rows and its undo steps.
+    void showDataFile(const std::string& path, std::optional<data::SheetExtent> sheet);
     // Selects the row of entry k of the table (k: its line in the file the map was read from).
     void selectPoint(long line, const data::Entry& entry);
 
@@ -66,13 +76,19 @@ class ListWindow final : public QMainWindow {
   signals:
     // Where the points of the selected rows stand on the sheet, in twips.
     void marksChanged(const std::vector<ridgemap::session::Point>& placesTwips);
+    // The file on disk holds what the list shows: it was saved, or read again.
+    void fileChanged();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildActions();
+    void buildSortMenu();
+    void sortBy(session::ListColumn column);
+    void showSort(int section);
     void fitColumns();
+    void closeEditor(bool commit);
     bool commitEdit(std::size_t row, session::ListColumn column, const QString& text);
     void editCurrent();
     void deleteSelected();
@@ -88,6 +104,7 @@ class ListWindow final : public QMainWindow {
     QCheckBox* onSheetOnly_;
     QLabel* status_;
     QUndoStack* undo_;
+    QActionGroup* sortActions_ = nullptr;
     bool asked_ = false;
 };
 

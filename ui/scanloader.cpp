@@ -478,12 +478,22 @@ void ScanLoader::stopWorker() {
     worker_ = nullptr;
 }
 
+void ScanLoader::waitForWorker() const {
+    if (worker_) worker_->wait();
+}
+
 void ScanLoader::cancel() {
-    if (cancel_) cancel_->store(true);
+    if (!worker_) return;
+    // A result already on its way is dropped with the load: whoever cancelled may have moved on
+    // to another scan, or to none, before the queue is run.
+    ++generation_;
+    stopWorker();
+    emit failed(failure(ScanError::Cancelled, path_));
 }
 
 void ScanLoader::start(const QString& path) {
     stopWorker();
+    path_ = path;
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     const unsigned generation = ++generation_;
     ScanLoadOptions options;

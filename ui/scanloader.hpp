@@ -75,8 +75,13 @@ class ScanLoader : public QObject {
 
     // Cancels a load still running (its result is dropped), then starts on path.
     void start(const QString& path);
+    // Stops the load under way and drops its result, even one already waiting in the queue;
+    // failed says Cancelled at once.
     void cancel();
     [[nodiscard]] bool busy() const { return worker_ != nullptr; }
+    // Until the worker has returned, without running the event loop: its result stays queued
+    // for the loop. For callers that must not run the loop, tests among them.
+    void waitForWorker() const;
     void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
 
   signals:
@@ -87,6 +92,7 @@ class ScanLoader : public QObject {
   private:
     void stopWorker();
     QThread* worker_ = nullptr;
+    QString path_;  // of the load under way
     std::shared_ptr<std::atomic<bool>> cancel_;
     unsigned generation_ = 0;
     qint64 memoryLimit_ = 0;

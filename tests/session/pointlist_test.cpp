@@ -490,12 +490,15 @@ TEST_F(ListTest, ARecordRegisterAppendedBecomesTheLastRow) {
     EXPECT_EQ(bytesOf(path("KITA.MND")),
               "MeshSize=-1\r\n" + laidOut(kFuji) + "\r\n" + laidOut(hakusan) + "\r\n");
 
-    // Anything else is a change: two records, a line changed, a line end written first.
+    // Anything else is a change: a line that is no record or lacks its CR LF, even after
+    // records, a line changed, a line end written first.
     const std::string now = bytesOf(path("KITA.MND"));
     const std::string others[] = {
-        now + laidOut(hakusan) + "\r\n" + laidOut(hakusan) + "\r\n",
         now + "; memo\r\n",
+        now + laidOut(hakusan) + "\r\n; memo\r\n",
         now + laidOut(hakusan) + "\n",
+        now + laidOut(hakusan) + "\r\n" + laidOut(hakusan),
+        now + laidOut(hakusan) + "\r\n\r\n",
         "-1\r\n" + now.substr(13),
     };
     for (const std::string& other : others) {
@@ -507,6 +510,36 @@ TEST_F(ListTest, ARecordRegisterAppendedBecomesTheLastRow) {
     PointList unended = open(laidOut(kFuji));
     ASSERT_EQ(data::appendRecord(path("KITA.MND"), hakusan).status, data::AppendStatus::Appended);
     EXPECT_EQ(unended.takeInAppended(), DiskState::Changed);
+}
+
+// An import appends its points in one write: every one of them becomes a row, after the rows
+// of earlier appends, and the save keeps them with the edits.
+TEST_F(ListTest, RecordsAnImportAppendedBecomeTheLastRows) {
+    const std::string file = "MeshSize=-1\r\n" + laidOut(kKengamine) + "\r\n";
+    PointList list = open(file);
+    const EditProposal edit = list.proposeEdit(0, ListColumn::Elevation, "1235");
+    list.apply(*edit.edit);
+    const std::vector<data::Record> imported = {
+        {"白山", "36.0918", "136.4618", "2702", "", "", ""},
+        kFuji,
+        {"北岳", "35.4023", "138.1452", "3193", "B2", "", "南アルプス"},
+    };
+    ASSERT_EQ(data::appendRecords(path("KITA.MND"), {imported[0], imported[1]}).status,
+              data::AppendStatus::Appended);
+    EXPECT_EQ(list.takeInAppended(), DiskState::TookIn);
+    ASSERT_EQ(data::appendRecord(path("KITA.MND"), imported[2]).status,
+              data::AppendStatus::Appended);
+    EXPECT_EQ(list.takeInAppended(), DiskState::TookIn);
+    EXPECT_EQ(list.takeInAppended(), DiskState::Same);
+    EXPECT_EQ(column(list, ListColumn::Name), (Texts{"剣ヶ峰", "白山", "Fuji", "北岳"}));
+    EXPECT_EQ(column(list, ListColumn::Line), (Texts{"2", "3", "4", "5"}));
+    EXPECT_EQ(column(list, ListColumn::Comment), (Texts{"テスト", "", "", "南アルプス"}));
+    ASSERT_TRUE(list.save().ok());
+    data::Record k = kKengamine;
+    k.elevation = "1235";
+    EXPECT_EQ(bytesOf(path("KITA.MND")), "MeshSize=-1\r\n" + laidOut(k) + "\r\n" +
+                                             laidOut(imported[0]) + "\r\n" + laidOut(imported[1]) +
+                                             "\r\n" + laidOut(imported[2]) + "\r\n");
 }
 
 TEST_F(ListTest, APointOfTheTableFindsItsRow) {

@@ -3,8 +3,10 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
@@ -95,16 +97,25 @@ class ListWindowTest : public WindowTest {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : table,
                         static_cast<Qt::Key>(k), m);
     }
-    // F2 on the cell, the text typed over what it held, Enter.
-    void editCell(int row, session::ListColumn c, const QString& text) {
+    // F2 on the cell and the text typed over what it held; the editor stays open.
+    QLineEdit* typeInCell(int row, session::ListColumn c, const QString& text) {
         table->setFocus();
         table->setCurrentIndex(table->model()->index(row, static_cast<int>(c)));
         key(Qt::Key_F2);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(table->isAncestorOf(editor));
+        EXPECT_NE(editor, nullptr);
+        if (!editor || !table->isAncestorOf(editor)) {
+            ADD_FAILURE() << "no editor in the table";
+            return nullptr;
+        }
         editor->selectAll();
         type(editor, text);
+        return editor;
+    }
+    // The same, then Enter.
+    void editCell(int row, session::ListColumn c, const QString& text) {
+        QLineEdit* editor = typeInCell(row, c, text);
+        ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_Return);
         settle();
     }
@@ -339,6 +350,68 @@ TEST_F(ListWindowTest, ClosingTheProgramAsksAboutTheListsChanges) {
     EXPECT_NE(readBytes(file).find(*data::encodeCp932("三角点")), std::string::npos);
 }
 
+// A cell still being typed in is an edit like any other: closing the list or the program asks
+// about it and the save keeps it; a refused text says why and the cell stays as it was.
+TEST_F(ListWindowTest, ACellStillBeingTypedInCounts) {
+    using C = session::ListColumn;
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(typeInCell(0, C::Name, "槍ヶ岳"), nullptr);
+    prompts->answers.push_back(ui::kAnswerYes);
+    child<QAction>("ListClose")->trigger();
+    settle();
+    EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{kAskSave});
+    EXPECT_EQ(window->listWindow(), nullptr);
+    data::Record yari = kKengamine;
+    yari.name = "槍ヶ岳";
+    std::string expected = sampleFile();
+    expected.replace(expected.find(laidOut(kKengamine)), laidOut(kKengamine).size(), laidOut(yari));
+    EXPECT_EQ(readBytes(file), expected);
+
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(typeInCell(3, C::Name, "富士山"), nullptr);
+    key(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    data::Record fuji = kFuji;
+    fuji.name = "富士山";
+    expected.replace(expected.find(laidOut(kFuji)), laidOut(kFuji).size(), laidOut(fuji));
+    EXPECT_EQ(readBytes(file), expected);
+    EXPECT_EQ(cell(3, C::Name), "富士山");
+    EXPECT_FALSE(list->isModified());
+
+    ASSERT_NE(typeInCell(1, C::Name, "北 岳"), nullptr);
+    key(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(prompts->messages.size(), 2u);
+    EXPECT_EQ(prompts->messages[1],
+              (ShownMessage{"山名に半角スペースは使えません", 48, "エラーメッセージ"}));
+    EXPECT_EQ(cell(1, C::Name), "ﾋﾟｰｸ");
+    EXPECT_FALSE(list->isModified());
+    EXPECT_EQ(readBytes(file), expected);
+
+    ASSERT_NE(typeInCell(0, C::Comment, "三角点"), nullptr);
+    prompts->answers.push_back(ui::kAnswerYes);
+    menu("MNUFC");
+    settle();
+    ASSERT_EQ(prompts->messages.size(), 3u);
+    EXPECT_EQ(prompts->messages[2], kAskSave);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_NE(readBytes(file).find(*data::encodeCp932("三角点")), std::string::npos);
+}
+
+// The main window destroyed with a cell open in the list: the list goes first, and the text
+// in the cell goes with it, asking nothing.
+TEST_F(ListWindowTest, TheWindowsGoWithACellStillOpen) {
+    useFile(sampleFile());
+    ASSERT_NE(openList(), nullptr);
+    ASSERT_NE(typeInCell(1, session::ListColumn::Name, "北 岳"), nullptr);
+    window.reset();
+    settle();
+    EXPECT_EQ(readBytes(file), sampleFile());
+}
+
 TEST_F(ListWindowTest, RegisteringAddsItsRowAndTheSaveKeepsIt) {
     sheet();
     useFile(sampleFile() + "\r\n");  // ends its last line
@@ -361,6 +434,136 @@ TEST_F(ListWindowTest, RegisteringAddsItsRowAndTheSaveKeepsIt) {
     EXPECT_NE(saved.find(laidOut({"白山", "35.4800", "136.4200", "2702", "", "", ""}) + "\r\n"),
               std::string::npos);
     EXPECT_NE(saved.find("1235"), std::string::npos);
+}
+
+// The points an import appends are rows of the list, as a registered point is: the list's own
+// changes can still be saved with them.
+TEST_F(ListWindowTest, ImportedPointsBecomeRowsAndTheSaveKeepsThem) {
+    using C = session::ListColumn;
+    sheet();
+    useFile(sampleFile() + "\r\n");
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(0, C::Elevation, "1235");
+    const QString gpx = path("gps.gpx");
+    writeBytes(gpx,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<gpx version=\"1.1\" creator=\"GPS\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+               "<wpt lat=\"35.7916667\" lon=\"136.6875\"><ele>1234</ele><name>A</name></wpt>\n"
+               "<wpt lat=\"35.8\" lon=\"136.7\"><ele>100</ele><name>C</name></wpt>\n"
+               "</gpx>\n");
+    prompts->paths.push_back(gpx);
+    const auto enter = [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); };
+    prompts->dialogScripts = {enter, enter};  // the datum as it is, the preview as it comes
+    menu("MNUDI");
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, "2件のデータを取り込みました");
+    EXPECT_EQ(columnTexts(C::Name),
+              (QStringList{"剣ヶ峰", "ﾋﾟｰｸ", "北岳\t35.4023", "Fuji", "A", "C"}));
+    EXPECT_EQ(columnTexts(C::Line), (QStringList{"3", "4", "5", "6", "8", "9"}));
+    EXPECT_EQ(columnTexts(C::OnSheet), (QStringList{"○", "○", "", "×", "○", "○"}));
+    EXPECT_EQ(child<QLabel>("ListStatus")->text(), "KITA.MND　6件（未保存）");
+
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    table->setFocus();
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts->messages.size(), 1u);
+    EXPECT_FALSE(list->isModified());
+    data::Record k = kKengamine;
+    k.elevation = "1235";
+    std::string expected = sampleFile() + "\r\n";
+    expected.replace(expected.find(laidOut(kKengamine)), laidOut(kKengamine).size(), laidOut(k));
+    expected += laidOut({"A", "35.4730", "136.4115", "1234", "", "", ""}) + "\r\n" +
+                laidOut({"C", "35.4800", "136.4200", "100", "", "", ""}) + "\r\n";
+    EXPECT_EQ(readBytes(file), expected);
+}
+
+// A new or another data file is the list's too: the list's changes are asked about before
+// the command, Cancel keeps everything as it was, and the other file's rows replace the old
+// ones, whose marks leave the sheet.
+TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
+    using C = session::ListColumn;
+    sheet();
+    useFile(mapFile());
+    click("Command4");
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    select({0, 1});
+    ASSERT_EQ(window->canvas()->selectionMarks().size(), 2u);
+    editCell(2, C::Comment, "三角点");
+    const QString other = path("MINAMI.MND");
+    writeBytes(other, "MeshSize=-1\r\n" + laidOut(kPeak) + "\r\n");
+    prompts->messages.clear();
+    prompts->dialogs.clear();
+
+    prompts->answers.push_back(ui::kAnswerCancel);
+    prompts->paths.push_back(other);
+    menu("MNUDO");
+    EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{kAskSave});
+    EXPECT_TRUE(prompts->dialogs.empty());  // not asked for a file
+    EXPECT_EQ(window->currentDataFile(), file);
+    EXPECT_EQ(window->listWindow(), list);
+    EXPECT_EQ(cell(2, C::Comment), "三角点");
+    EXPECT_TRUE(list->isModified());
+
+    prompts->answers.push_back(ui::kAnswerNo);
+    menu("MNUDO");
+    EXPECT_EQ(prompts->messages.size(), 2u);
+    EXPECT_EQ(window->currentDataFile(), other);
+    EXPECT_EQ(window->listWindow(), list);
+    EXPECT_EQ(list->path(), other.toStdString());
+    EXPECT_EQ(columnTexts(C::Name), (QStringList{"ﾋﾟｰｸ"}));
+    EXPECT_EQ(child<QLabel>("ListStatus")->text(), "MINAMI.MND　1件");
+    EXPECT_FALSE(list->isModified());
+    EXPECT_TRUE(window->canvas()->selectionMarks().empty());
+    EXPECT_EQ(readBytes(file), mapFile());
+
+    // A point registered now is in the file the list shows.
+    type(text1(6), "白山");
+    type(text1(7), "35.4800");
+    type(text1(8), "136.4200");
+    type(text1(9), "2702");
+    click("Command3");
+    EXPECT_EQ(columnTexts(C::Name), (QStringList{"ﾋﾟｰｸ", "白山"}));
+
+    // Yes saves the changes first; a new file is shown empty.
+    editCell(0, C::Elevation, "981");
+    prompts->messages.clear();
+    prompts->answers.push_back(ui::kAnswerYes);
+    prompts->paths.push_back(path("NEW.MND"));
+    menu("MNUDS");
+    EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{kAskSave});
+    EXPECT_NE(readBytes(other).find(laidOut({"ﾋﾟｰｸ", "35.4600", "136.3900", "981", "", "", ""})),
+              std::string::npos);
+    EXPECT_EQ(list->path(), path("NEW.MND").toStdString());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(child<QLabel>("ListStatus")->text(), "NEW.MND　0件");
+
+    // With nothing to ask, a cancelled dialog leaves the list as it is.
+    prompts->messages.clear();
+    prompts->paths.push_back("");
+    menu("MNUDO");
+    EXPECT_EQ(prompts->messages.size(), 1u);  // the command's own message alone
+    EXPECT_EQ(list->path(), path("NEW.MND").toStdString());
+}
+
+// Brought up again with changes of its own, the list keeps them and takes the sheet the fields
+// describe now.
+TEST_F(ListWindowTest, TheMenuGivesAListWithChangesTheSheetOfTheFields) {
+    sheet();
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(0, session::ListColumn::Comment, "三角点");
+    field("Text3")->setText("35.1500");
+    field("Text4")->setText("138.3000");
+    QTest::mouseClick(child<QRadioButton>("Option2"), Qt::LeftButton);
+    menu("MNUDL");
+    EXPECT_EQ(window->listWindow(), list);
+    EXPECT_EQ(columnTexts(session::ListColumn::OnSheet), (QStringList{"×", "×", "", "○"}));
+    EXPECT_EQ(cell(0, session::ListColumn::Comment), "三角点");
+    EXPECT_TRUE(list->isModified());
 }
 
 TEST_F(ListWindowTest, AFileChangedElsewhereIsNotSavedOver) {
@@ -484,6 +687,62 @@ TEST_F(ListWindowTest, TheFilterAndTheSheetBoxKeepTheRowsAsked) {
               (QStringList{"3776", "1234", "980", ""}));
     table->sortByColumn(static_cast<int>(session::ListColumn::Line), Qt::AscendingOrder);
     EXPECT_EQ(columnTexts(session::ListColumn::Line), (QStringList{"3", "4", "5", "6"}));
+}
+
+// Sorting without the mouse: Ctrl and the column's number, again for the other way; the sort
+// menu names the columns and shows the one the rows are sorted by, however it was chosen.
+TEST_F(ListWindowTest, TheKeyboardSortsByAnyColumn) {
+    using C = session::ListColumn;
+    sheet();
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    auto* sortMenu = list->findChild<QMenu*>("ListMenuSort");
+    ASSERT_NE(sortMenu, nullptr);
+    EXPECT_EQ(sortMenu->title(), "並べ替え(&O)");
+    QStringList items;
+    for (const QAction* a : sortMenu->actions()) {
+        items << a->text() + " " + a->shortcut().toString(QKeySequence::PortableText);
+    }
+    EXPECT_EQ(items,
+              (QStringList{"行(&1) Ctrl+1", "山名(&2) Ctrl+2", "緯度(&3) Ctrl+3", "経度(&4) Ctrl+4",
+                           "標高(&5) Ctrl+5", "インデックス(&6) Ctrl+6", "属性(&7) Ctrl+7",
+                           "コメント(&8) Ctrl+8", "図内(&9) Ctrl+9", "注意(&0) Ctrl+0"}));
+    auto checked = [sortMenu] {
+        QStringList out;
+        for (const QAction* a : sortMenu->actions()) {
+            if (a->isChecked()) out << a->objectName();
+        }
+        return out;
+    };
+    EXPECT_TRUE(checked().isEmpty());  // the file's order
+
+    QHeaderView* header = table->horizontalHeader();
+    table->setFocus();
+    key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(columnTexts(C::Latitude), (QStringList{"", "35.2139", "35.4600", "35.4730"}));
+    EXPECT_EQ(header->sortIndicatorSection(), static_cast<int>(C::Latitude));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(checked(), QStringList{"ListSortLatitude"});
+    key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(columnTexts(C::Latitude), (QStringList{"35.4730", "35.4600", "35.2139", ""}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    key(Qt::Key_2, Qt::ControlModifier);  // another column starts from the bottom up again
+    EXPECT_EQ(columnTexts(C::Name), (QStringList{"Fuji", "剣ヶ峰", "北岳\t35.4023", "ﾋﾟｰｸ"}));
+    key(Qt::Key_9, Qt::ControlModifier);
+    EXPECT_EQ(columnTexts(C::OnSheet), (QStringList{"", "×", "○", "○"}));
+    // From the filter box too.
+    child<QLineEdit>("ListFilter")->setFocus();
+    key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(columnTexts(C::Line), (QStringList{"3", "4", "5", "6"}));
+    EXPECT_EQ(checked(), QStringList{"ListSortLine"});
+
+    // A click on a header shows in the menu.
+    const int elevation = static_cast<int>(C::Elevation);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(elevation) + 5, header->height() / 2));
+    EXPECT_EQ(columnTexts(C::Elevation), (QStringList{"", "980", "1234", "3776"}));
+    EXPECT_EQ(checked(), QStringList{"ListSortElevation"});
 }
 
 TEST_F(ListWindowTest, AFileTooLargeForTheMapOpensInTheList) {

@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QTableView>
 #include <cmath>
 #include <string>
 
 #include "data/pointfile.hpp"
 #include "scan_sheet.hpp"
 #include "session/messages.hpp"
+#include "ui/listmodel.hpp"
+#include "ui/listwindow.hpp"
 #include "ui/scanview.hpp"
 #include "ui/scanwindow.hpp"
 #include "window_fixture.hpp"
@@ -381,6 +384,69 @@ TEST_F(ScanWire, TheScanAndItsFrameAreKeptWithTheSettings) {
     EXPECT_EQ(prompts->messages.size(), 2u);
     EXPECT_FALSE(scanWindow()->isVisible());
     EXPECT_EQ(scanWindow()->shownPath(), "");
+}
+
+// A load that finished while another sheet's settings came in is not taken for the new
+// sheet's scan: it is not shown, and the settings saved for the new sheet name no scan.
+TEST_F(ScanWire, ALoadDoneBeforeAnotherSheetCameInIsDropped) {
+    sheet();
+    openScan(plain("a.png"));
+    const QString late = plain("late.png", 300, 200);
+    prompts->paths.push_back(late);
+    menu("MNUGO");
+    // Its result waits in the queue while the settings are read.
+    scanWindow()->loader()->waitForWorker();
+    const std::string sheetLines =
+        " 2.5 \r\n\x94\x92\x8e\x52\r\n35.4500\r\n136.3730\r\n369.9\r\n"
+        "370.1\r\n451.8\r\n452.2\r\n";
+    const QString old = path("OLD.CFG");
+    writeBytes(old, sheetLines);
+    openSettings(old);
+    QTest::qWait(50);
+    EXPECT_EQ(scanWindow()->shownPath(), "");
+    EXPECT_FALSE(scanWindow()->loading());
+    EXPECT_FALSE(scanWindow()->isVisible());
+    const QString saved = path("NEW.CFG");
+    prompts->paths.push_back(saved);
+    menu("MNUJS");
+    EXPECT_EQ(readBytes(saved), sheetLines);
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
+// The list's save and its read again change the data file: the points on the scan follow.
+TEST_F(ScanWire, TheListsSaveAndReloadMoveThePointsOnTheScan) {
+    sheet();
+    const QString data = path("KITA.MND");
+    const std::string header = "MeshSize=-1\r\n";
+    const std::string middle =
+        data::layoutRecord({"中", "35.4730", "136.4115", "100", "", "", ""}).bytes;
+    const std::string corner =
+        data::layoutRecord({"隅", "35.4500", "136.3730", "10", "", "", ""}).bytes;
+    writeBytes(data, header + middle + corner);
+    prompts->paths.push_back(data);
+    menu("MNUDO");
+    openScan(photo());
+    clickFrame();
+    ASSERT_EQ(view()->points().size(), 2u);
+    const QPointF cornerOnScan = view()->points()[1];
+
+    menu("MNUDL");
+    ui::ListWindow* list = window->listWindow();
+    ASSERT_NE(list, nullptr);
+    list->table()->selectRow(0);
+    child<QAction>("ListDelete")->trigger();  // answered Yes
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(view()->points().size(), 2u);  // nothing written yet
+    child<QAction>("ListSave")->trigger();
+    ASSERT_EQ(readBytes(data), header + corner);
+    ASSERT_EQ(view()->points().size(), 1u);
+    EXPECT_EQ(view()->points()[0], cornerOnScan);
+
+    writeBytes(data, header + corner + middle + middle);
+    child<QAction>("ListReload")->trigger();
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(view()->points().size(), 3u);
+    EXPECT_EQ(prompts->messages.size(), 1u);  // the delete question alone
 }
 
 }  // namespace
