@@ -74,7 +74,8 @@ Message refusal(const data::RecordProblem& problem) {
 }
 
 Message scanCannotOpen(std::string_view path) {
-    return {"画像ファイルを開けませんでした：" + std::string(path), MessageCode::OkWarning, kTitleScan};
+    return {"画像ファイルを開けませんでした：" + std::string(path), MessageCode::OkWarning,
+            kTitleScan};
 }
 
 Message scanUnknownFormat(std::string_view path) {
@@ -89,8 +90,8 @@ Message scanTooLarge(std::string_view path, int width, int height) {
 }
 
 Message scanOutOfMemory(std::string_view path) {
-    return {"メモリが足りないため画像を読み込めません：" + std::string(path), MessageCode::OkWarning,
-            kTitleScan};
+    return {"メモリが足りないため画像を読み込めません：" + std::string(path),
+            MessageCode::OkWarning, kTitleScan};
 }
 
 Message scanDamaged(std::string_view path) {

@@ -47,8 +47,8 @@ inline const Message kCannotOpenSettings{"ファイルを開けませんでし�
                                          kTitleError};
 inline const Message kCannotCreateData{"データファイルを作成出来ませんでした",
                                        MessageCode::OkWarning, kTitleError};
-inline const Message kCannotCreateSettings{"条件設定ファイルを作成出来ませんでした", MessageCode::Ok,
-                                           kTitleError};
+inline const Message kCannotCreateSettings{"条件設定ファイルを作成出来ませんでした",
+                                           MessageCode::Ok, kTitleError};
 // Before a data or settings file is replaced.
 inline const Message kOverwriteFile{"同名のファイルが存在します。ファイルを上書しますか？",
                                     MessageCode::YesNoDefaultNo, kTitleMessage};

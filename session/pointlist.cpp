@@ -24,7 +24,6 @@ bool isRow(LineKind kind) {
     return kind == LineKind::Record || kind == LineKind::Unreadable;
 }
 
-
 std::string_view trimmed(std::string_view s) {
     const std::size_t first = s.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};

@@ -89,9 +89,9 @@ bool Session::mayReplace(const std::string& path, const Message& question, Asker
 }
 
 Outcome Session::compute(const FieldTexts& f) const {
-    const core::LocateInput in{f[Field::South],      f[Field::West],       f[Field::LeftSide],
-                               f[Field::RightSide],  f[Field::TopSide],    f[Field::BottomSide],
-                               f[Field::FromLeft],   f[Field::FromRight],  f[Field::FromTop],
+    const core::LocateInput in{f[Field::South],     f[Field::West],      f[Field::LeftSide],
+                               f[Field::RightSide], f[Field::TopSide],   f[Field::BottomSide],
+                               f[Field::FromLeft],  f[Field::FromRight], f[Field::FromTop],
                                f[Field::FromBottom]};
     const core::LocateResult result = core::locatePoint(in, f.scale());
     if (const auto* at = std::get_if<core::Located>(&result)) {
@@ -225,7 +225,8 @@ Outcome Session::showMap(const FieldTexts& f) {
     const data::ReadReport report = data::readPoints(currentDataFile(), *table_);
     if (const auto failedAt = showMapFailure(report)) {
         out.message = msg::cannotRead(*failedAt);
-        out.error = report.error ? *report.error : data::Error(data::ErrorKind::PastTable, *failedAt);
+        out.error =
+            report.error ? *report.error : data::Error(data::ErrorKind::PastTable, *failedAt);
         return out;
     }
     out.markers.reserve(static_cast<std::size_t>(report.count));

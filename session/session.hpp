@@ -58,13 +58,13 @@ struct Point {
 
 struct Outcome {
     std::vector<std::pair<Field, std::string>> writes;  // each runs the field's filter
-    std::optional<core::Scale> selectScale;              // the option button to select
+    std::optional<core::Scale> selectScale;             // the option button to select
     std::vector<std::pair<Label, std::string>> labels;
     std::optional<int> grid;     // clear the canvas and draw the grid from this first line
     std::vector<Point> markers;  // rings to draw, after the grid
     int markerColour = kColourRead;
-    std::optional<Message> message;  // shown once the rest is applied
-    std::optional<Field> focus;      // after the message
+    std::optional<Message> message;    // shown once the rest is applied
+    std::optional<Field> focus;        // after the message
     std::optional<data::Error> error;  // what went wrong behind the message, for the log
 };
 

@@ -32,7 +32,8 @@ QLabel* Form1::label(session::Label l) const {
 
 session::FieldTexts Form1::fieldTexts() const {
     session::FieldTexts t;
-    for (std::size_t i = 0; i < session::kFieldCount; ++i) t.text[i] = fields_[i]->text().toStdString();
+    for (std::size_t i = 0; i < session::kFieldCount; ++i)
+        t.text[i] = fields_[i]->text().toStdString();
     t.option = option1_->isChecked()   ? session::ScaleOption::Option1
                : option2_->isChecked() ? session::ScaleOption::Option2
                                        : session::ScaleOption::None;
@@ -117,7 +118,8 @@ void Form1::saveImage() {
         return;
     }
     if (!session::Session::mayReplace(*path, session::msg::kOverwriteImage, asker_)) return;
-    if (!canvas_->saveBitmap(fromNativePath(*path))) showMessage(*prompts_, session::msg::kCannotSaveImage);
+    if (!canvas_->saveBitmap(fromNativePath(*path)))
+        showMessage(*prompts_, session::msg::kCannotSaveImage);
 }
 
 void Form1::clearImage() {

@@ -195,22 +195,22 @@ using session::Field;
 
 // The Enter key's chain through the fields; Enter in the picked-point fields does nothing.
 constexpr std::pair<Field, Field> kEnterChain[] = {
-    {Field::SheetName, Field::South},      {Field::South, Field::West},
-    {Field::West, Field::LeftSide},        {Field::LeftSide, Field::RightSide},
-    {Field::RightSide, Field::TopSide},    {Field::TopSide, Field::BottomSide},
-    {Field::BottomSide, Field::FromLeft},  {Field::FromLeft, Field::FromRight},
-    {Field::FromRight, Field::FromTop},    {Field::FromTop, Field::FromBottom},
-    {Field::FromBottom, Field::Name},      {Field::Name, Field::Latitude},
-    {Field::Latitude, Field::Longitude},   {Field::Longitude, Field::Elevation},
-    {Field::Elevation, Field::Index},      {Field::Index, Field::Attribute},
-    {Field::Attribute, Field::Comment},    {Field::Comment, Field::Name},
+    {Field::SheetName, Field::South},     {Field::South, Field::West},
+    {Field::West, Field::LeftSide},       {Field::LeftSide, Field::RightSide},
+    {Field::RightSide, Field::TopSide},   {Field::TopSide, Field::BottomSide},
+    {Field::BottomSide, Field::FromLeft}, {Field::FromLeft, Field::FromRight},
+    {Field::FromRight, Field::FromTop},   {Field::FromTop, Field::FromBottom},
+    {Field::FromBottom, Field::Name},     {Field::Name, Field::Latitude},
+    {Field::Latitude, Field::Longitude},  {Field::Longitude, Field::Elevation},
+    {Field::Elevation, Field::Index},     {Field::Index, Field::Attribute},
+    {Field::Attribute, Field::Comment},   {Field::Comment, Field::Name},
 };
 
 // The fields that must hold a number, and the pairs of distances of which only one may.
 constexpr Field kNumericFields[] = {
-    Field::South,    Field::West,      Field::LeftSide,  Field::RightSide, Field::TopSide,
-    Field::BottomSide, Field::Latitude, Field::Longitude, Field::Elevation, Field::FromLeft,
-    Field::FromRight, Field::FromTop,  Field::FromBottom,
+    Field::South,      Field::West,     Field::LeftSide,   Field::RightSide, Field::TopSide,
+    Field::BottomSide, Field::Latitude, Field::Longitude,  Field::Elevation, Field::FromLeft,
+    Field::FromRight,  Field::FromTop,  Field::FromBottom,
 };
 constexpr std::pair<Field, Field> kExclusivePairs[] = {
     {Field::FromLeft, Field::FromRight},
@@ -221,11 +221,11 @@ constexpr std::pair<Field, Field> kExclusivePairs[] = {
 
 // The order the Tab key walks; the Enter key follows its own chain.
 constexpr const char* kTabOrder[] = {
-    "Option1",   "Option2",   "Picture1",  "Text1(2)",  "Text1(3)",  "Text1(4)",  "Text1(5)",
-    "Text1(6)",  "Text1(7)",  "Text1(8)",  "Text1(9)",  "Text1(10)", "Text1(11)", "Text1(12)",
-    "Text1(13)", "Text1(14)", "Text1(15)", "Text1(16)", "Command1",  "Command2",  "Command3",
-    "Text1(17)", "Text1(18)", "Text1(19)", "Text1(20)", "Text2",     "Text3",     "Text4",
-    "Command4",  "Picture2",
+    "Option1",   "Option2",   "Picture1",  "Text1(2)",  "Text1(3)",  "Text1(4)",
+    "Text1(5)",  "Text1(6)",  "Text1(7)",  "Text1(8)",  "Text1(9)",  "Text1(10)",
+    "Text1(11)", "Text1(12)", "Text1(13)", "Text1(14)", "Text1(15)", "Text1(16)",
+    "Command1",  "Command2",  "Command3",  "Text1(17)", "Text1(18)", "Text1(19)",
+    "Text1(20)", "Text2",     "Text3",     "Text4",     "Command4",  "Picture2",
 };
 
 }  // namespace

@@ -166,8 +166,7 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
 }
 
 session::Answer showMessage(Prompts& prompts, const session::Message& m) {
-    return prompts.message(QString::fromStdString(m.text), m.code,
-                           QString::fromStdString(m.title));
+    return prompts.message(QString::fromStdString(m.text), m.code, QString::fromStdString(m.title));
 }
 
 session::Answer PromptsAsker::ask(const session::Message& question) {

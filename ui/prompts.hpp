@@ -19,9 +19,9 @@ inline constexpr session::Answer kAnswerCancel = session::Answer::Cancel;
 // One of the window's file dialogs, as it is about to be shown.
 struct FileDialogRequest {
     session::Dialog dialog = session::Dialog::Data;
-    QString name;      // "CommonDialog1", "CommonDialog2", ...
-    QString filter;    // "description|pattern;pattern", more pairs after further bars
-    QString fileName;  // the name it remembers from its last use
+    QString name;           // "CommonDialog1", "CommonDialog2", ...
+    QString filter;         // "description|pattern;pattern", more pairs after further bars
+    QString fileName;       // the name it remembers from its last use
     QString defaultSuffix;  // given to a name typed without one: "MND", "CFG", "BMP"
 };
 

@@ -28,8 +28,9 @@ class SessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("ridgemap-session-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("ridgemap-session-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         f.option = ScaleOption::Option1;
@@ -90,30 +91,30 @@ TEST_F(SessionTest, RoadOfOnePoint) {
     EXPECT_DOUBLE_EQ(registered.markers[0].y, 2000);
     EXPECT_EQ(registered.markerColour, kColourRegistered);
     EXPECT_EQ(session.count(), 1);
-    EXPECT_EQ(bytesOf(path("KITA.MND")),
-              "MeshSize=-1\r\n" + *data::encodeCp932("剣ヶ峰") + std::string(12, ' ') +
-                  "35.4730 136.4115 1234    A1" + std::string(16, ' ') + "\r\n");
+    EXPECT_EQ(bytesOf(path("KITA.MND")), "MeshSize=-1\r\n" + *data::encodeCp932("剣ヶ峰") +
+                                             std::string(12, ' ') + "35.4730 136.4115 1234    A1" +
+                                             std::string(16, ' ') + "\r\n");
 
     const Outcome shown = session.showMap(f);
     EXPECT_FALSE(shown.message);
     EXPECT_EQ(shown.grid, 400);
-    EXPECT_EQ(shown.labels, (std::vector<std::pair<Label, std::string>>{
-                                {Label::Title, "白山  2.5万"},
-                                {Label::South, "35.4500"},
-                                {Label::North, "35.5000"},
-                                {Label::West, "136.3730"},
-                                {Label::East, "136.4500"}}));
+    EXPECT_EQ(shown.labels,
+              (std::vector<std::pair<Label, std::string>>{{Label::Title, "白山  2.5万"},
+                                                          {Label::South, "35.4500"},
+                                                          {Label::North, "35.5000"},
+                                                          {Label::West, "136.3730"},
+                                                          {Label::East, "136.4500"}}));
     ASSERT_EQ(shown.markers.size(), 1u);
     EXPECT_EQ(shown.markerColour, kColourRead);
     EXPECT_EQ(session.count(), 3);
     EXPECT_EQ(shown.focus, Field::FromLeft);
 
     const Outcome picked = session.identify(MouseButton::Right, 3020, 2010);
-    EXPECT_EQ(picked.writes, (std::vector<std::pair<Field, std::string>>{
-                                 {Field::ShownName, "剣ヶ峰 "},
-                                 {Field::ShownLatitude, "35.4730"},
-                                 {Field::ShownLongitude, "136.4115"},
-                                 {Field::ShownElevation, "1234"}}));
+    EXPECT_EQ(picked.writes,
+              (std::vector<std::pair<Field, std::string>>{{Field::ShownName, "剣ヶ峰 "},
+                                                          {Field::ShownLatitude, "35.4730"},
+                                                          {Field::ShownLongitude, "136.4115"},
+                                                          {Field::ShownElevation, "1234"}}));
     EXPECT_EQ(session.identify(MouseButton::Right, 3100, 2000).message, msg::kRetry);
     EXPECT_TRUE(session.identify(MouseButton::Left, 3020, 2010).writes.empty());
 }
@@ -192,17 +193,17 @@ TEST_F(SessionTest, RegisterWritesTheCodePagesForms) {
 
 TEST_F(SessionTest, SettingsComeBackAsTheSheetFields) {
     data::SettingsSlots slots;
-    const std::string lines[] = {"", " 2.5 ", "白山", "36.073", "136.373",
-                                 "370.2", "450.55", "0.5", "370"};
+    const std::string lines[] = {"",      " 2.5 ",  "白山", "36.073", "136.373",
+                                 "370.2", "450.55", "0.5",  "370"};
     for (std::size_t i = 0; i < std::size(lines); ++i) slots.slot[i] = lines[i];
-    EXPECT_EQ(sheetFieldsOf(slots), (std::vector<std::pair<Field, std::string>>{
-                                        {Field::SheetName, "白山"},
-                                        {Field::South, "36.0730"},
-                                        {Field::West, "136.3730"},
-                                        {Field::LeftSide, "370.2"},
-                                        {Field::RightSide, "450.6"},
-                                        {Field::TopSide, ".5"},
-                                        {Field::BottomSide, "370."}}));
+    EXPECT_EQ(sheetFieldsOf(slots),
+              (std::vector<std::pair<Field, std::string>>{{Field::SheetName, "白山"},
+                                                          {Field::South, "36.0730"},
+                                                          {Field::West, "136.3730"},
+                                                          {Field::LeftSide, "370.2"},
+                                                          {Field::RightSide, "450.6"},
+                                                          {Field::TopSide, ".5"},
+                                                          {Field::BottomSide, "370."}}));
 
     asker.paths.push_back(path("s.CFG"));
     EXPECT_FALSE(session.saveSettings(f, asker).message);
