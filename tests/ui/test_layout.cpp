@@ -256,7 +256,8 @@ TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
     }
 }
 
-TEST_F(WindowTest, TabWalksTheControlsInOrder) {
+// The controls in the order the Tab key visits them.
+QStringList tabOrder() {
     QStringList order{"Option1", "Option2", "Picture1"};
     for (int i = 2; i <= 16; ++i) order << QStringLiteral("Text1(%1)").arg(i);
     order << "Command1"
@@ -268,6 +269,11 @@ TEST_F(WindowTest, TabWalksTheControlsInOrder) {
           << "Text4"
           << "Command4"
           << "Picture2";
+    return order;
+}
+
+TEST_F(WindowTest, TabWalksTheControlsInOrder) {
+    const QStringList order = tabOrder();
     // The chain as Tab walks it: widgets that take no Tab focus are passed over.
     QStringList walked;
     QWidget* w = child(order.front());
@@ -283,17 +289,7 @@ TEST_F(WindowTest, TabWalksTheControlsInOrder) {
 // The Tab key itself, forwards and back: both scale buttons are stops of their own. The arrow
 // keys move between the two and select the one they move to.
 TEST_F(WindowTest, TabKeyVisitsBothOptionButtons) {
-    QStringList order{"Option1", "Option2", "Picture1"};
-    for (int i = 2; i <= 16; ++i) order << QStringLiteral("Text1(%1)").arg(i);
-    order << "Command1"
-          << "Command2"
-          << "Command3";
-    for (int i = 17; i <= 20; ++i) order << QStringLiteral("Text1(%1)").arg(i);
-    order << "Text2"
-          << "Text3"
-          << "Text4"
-          << "Command4"
-          << "Picture2";
+    const QStringList order = tabOrder();
 
     child("Option1")->setFocus(Qt::TabFocusReason);
     QStringList walked{focusedName()};
