@@ -80,10 +80,10 @@ void floor(benchmark::State& state, Format f) {
     const std::string from = folder().path(f == Format::Gpx ? "floor.gpx" : "floor.csv");
     const std::string to = folder().path(f == Format::Gpx ? "floor-copy.gpx" : "floor-copy.csv");
     const std::string bytes = bytesOf(f);
-    if (!data::detail::replaceFile(from, bytes)) state.SkipWithError("cannot write the file");
+    if (!data::replaceFile(from, bytes)) state.SkipWithError("cannot write the file");
     for (auto _ : state) {
-        const auto read = data::detail::readWholeFile(from);
-        if (!read || !data::detail::replaceFile(to, *read)) {
+        const auto read = data::readWholeFile(from);
+        if (!read || !data::replaceFile(to, *read)) {
             state.SkipWithError("cannot copy the file");
             break;
         }
@@ -106,7 +106,7 @@ void write(benchmark::State& state, Format f) {
 
 void read(benchmark::State& state, Format f) {
     const std::string path = folder().path(nameOf(f));
-    if (!data::detail::replaceFile(path, bytesOf(f))) state.SkipWithError("cannot write the file");
+    if (!data::replaceFile(path, bytesOf(f))) state.SkipWithError("cannot write the file");
     for (auto _ : state) {
         const auto r = f == Format::Gpx ? data::readGpx(path) : data::readCsv(path);
         if (!r || r->points.size() != kPoints) {
@@ -179,10 +179,10 @@ void exportFile(benchmark::State& state, Format f, data::Datum datum) {
 void importFile(benchmark::State& state, Format f, data::Datum datum) {
     const std::string in = folder().path(f == Format::Gpx ? "import.gpx" : "import.csv");
     const std::string into = folder().path("import.mnd");
-    if (!data::detail::replaceFile(in, bytesOf(f))) state.SkipWithError("cannot write the file");
+    if (!data::replaceFile(in, bytesOf(f))) state.SkipWithError("cannot write the file");
     for (auto _ : state) {
         state.PauseTiming();
-        if (!data::detail::replaceFile(into, "MeshSize=-1\r\n")) state.SkipWithError("no file");
+        if (!data::replaceFile(into, "MeshSize=-1\r\n")) state.SkipWithError("no file");
         state.ResumeTiming();
         const auto plan = session::planImport(in, datum);
         if (!plan || data::appendRecords(into, session::chosenRecords(*plan)).status !=

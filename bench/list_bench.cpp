@@ -156,7 +156,7 @@ BENCHMARK(ListSaveFloor)->Unit(benchmark::kMicrosecond);
 void ListSave(benchmark::State& state) {
     // A copy of its own, so the other benchmarks read the file they expect.
     const std::string path = listSampleFile().path() + ".save.MND";
-    if (!data::detail::replaceFile(path, sampleFileBytes(kListRecords))) {
+    if (!data::replaceFile(path, sampleFileBytes(kListRecords))) {
         state.SkipWithError("cannot copy the sample");
         return;
     }

@@ -17,7 +17,7 @@ namespace {
 // What no reader of the file can avoid: its bytes off the disk and decoded to text.
 void readAndDecode(benchmark::State& state, const SampleFile& file) {
     for (auto _ : state) {
-        const auto bytes = data::detail::readWholeFile(file.path());
+        const auto bytes = data::readWholeFile(file.path());
         if (!bytes) {
             state.SkipWithError("cannot read the sample file");
             break;

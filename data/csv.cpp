@@ -479,11 +479,11 @@ Result<std::string> csvBytes(std::span<const ExchangePoint> points) {
 Status writeCsv(const std::string& path, std::span<const ExchangePoint> points) {
     Result<std::string> bytes = csvBytes(points);
     if (!bytes) return bytes.error();
-    return detail::replaceFile(path, *bytes);
+    return replaceFile(path, *bytes);
 }
 
 Result<ExchangeRead> readCsv(const std::string& path) {
-    Result<std::string> bytes = detail::readWholeFile(path, kMaxExchangeBytes);
+    Result<std::string> bytes = readWholeFile(path, kMaxExchangeBytes);
     if (!bytes) return bytes.error();
     return readCsvFromBytes(*bytes);
 }

@@ -369,13 +369,13 @@ std::string PointDocument::write() const {
 }
 
 Result<PointDocument> readDocument(const std::string& path) {
-    auto bytes = detail::readWholeFile(path);
+    auto bytes = readWholeFile(path);
     if (!bytes) return bytes.error();
     return PointDocument(std::move(bytes).value());
 }
 
 Result<std::string> readDataFile(const std::string& path) {
-    return detail::readWholeFile(path);
+    return readWholeFile(path);
 }
 
 Status replaceDataFile(const std::string& path, std::string_view expected, std::string_view bytes) {
@@ -386,13 +386,13 @@ Status replaceDataFile(const std::string& path, std::string_view expected, std::
             ((st.st_mode & kAnyWrite) == 0 || ::access(path.c_str(), W_OK) != 0)) {
             return Error{ErrorKind::Permission, 0, EACCES};
         }
-        const auto now = detail::readWholeFile(path);
+        const auto now = readWholeFile(path);
         if (!now) return now.error();
         if (*now != expected) return Error{ErrorKind::Changed};
     } else if (errno != ENOENT) {
         return systemError(errno, ErrorKind::CannotOpen);
     }
-    return detail::replaceFile(path, bytes);
+    return replaceFile(path, bytes);
 }
 
 }  // namespace ridgemap::data

@@ -640,11 +640,11 @@ Result<std::string> gpxBytes(std::span<const ExchangePoint> points) {
 Status writeGpx(const std::string& path, std::span<const ExchangePoint> points) {
     Result<std::string> bytes = gpxBytes(points);
     if (!bytes) return bytes.error();
-    return detail::replaceFile(path, *bytes);
+    return replaceFile(path, *bytes);
 }
 
 Result<ExchangeRead> readGpx(const std::string& path) {
-    Result<std::string> bytes = detail::readWholeFile(path, kMaxExchangeBytes);
+    Result<std::string> bytes = readWholeFile(path, kMaxExchangeBytes);
     if (!bytes) return bytes.error();
     return readGpxText(std::move(bytes).value());
 }

@@ -91,7 +91,7 @@ Status createDataFile(const std::string& path) {
     if (kind == FileKind::None) return Error{ErrorKind::NotADataFile};
     std::string bytes(headerLine(kind));
     bytes += kLineEnd;
-    return detail::replaceFile(path, bytes);
+    return replaceFile(path, bytes);
 }
 
 Layout layoutRecord(const Record& record) {
@@ -147,7 +147,7 @@ AppendManyResult appendRecords(const std::string& path, const std::vector<Record
 }
 
 ReadReport readPoints(const std::string& path, PointTable& table) {
-    auto bytes = detail::readWholeFile(path);
+    auto bytes = readWholeFile(path);
     if (!bytes) return ReadReport{.error = bytes.error()};
     return storePoints(PointDocument(std::move(bytes).value()), table);
 }

@@ -121,11 +121,11 @@ Status saveSettings(const std::string& path, const SheetSettings& s) {
         bytes += *encoded;
         bytes += "\r\n";
     }
-    return detail::replaceFile(path, bytes);
+    return replaceFile(path, bytes);
 }
 
 Status loadSettings(const std::string& path, SettingsSlots& slots) {
-    const auto bytes = detail::readWholeFile(path);
+    const auto bytes = readWholeFile(path);
     if (!bytes) return bytes.error();
     return loadSettingsFromBytes(*bytes, slots);
 }

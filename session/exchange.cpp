@@ -133,7 +133,7 @@ data::Result<ExportResult> exportPoints(const data::PointDocument& document, Exc
 }
 
 data::Status saveExport(const std::string& path, const ExportResult& result) {
-    return data::detail::replaceFile(path, result.bytes);
+    return data::replaceFile(path, result.bytes);
 }
 
 std::optional<Message> refusalOf(const data::Record& r) {
@@ -190,7 +190,7 @@ data::Result<ImportPlan> planImportFromBytes(std::string_view bytes, ExchangeFor
 }
 
 data::Result<ImportPlan> planImport(const std::string& path, Datum datum) {
-    auto bytes = data::detail::readWholeFile(path, data::kMaxExchangeBytes);
+    auto bytes = data::readWholeFile(path, data::kMaxExchangeBytes);
     if (!bytes) return bytes.error();
     std::optional<ExchangeFormat> format = formatOfName(path);
     if (!format) {
