@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -90,6 +92,13 @@ constexpr Text kImport{
     "（すべて追加するか、何も追加しないか）"};
 constexpr Text kImportFile{"The GPX or CSV file", "GPX または CSV ファイル"};
 constexpr Text kInto{"The data file to append to", "追加先のデータファイル"};
+constexpr Text kEncoding{
+    "Encoding of the file to import, for one without a byte-order mark: utf-8 or cp932 "
+    "(Shift_JIS). Without it a GPX file's XML declaration decides, and a CSV file is UTF-8 when "
+    "it reads as UTF-8, Shift_JIS when it holds no UTF-8 character",
+    "取り込むファイルの文字コード（BOM のないファイルの場合）: utf-8 または cp932（Shift_JIS）。"
+    "指定しなければ GPX は XML 宣言に従い、CSV は UTF-8 として読めれば UTF-8、UTF-8 の文字が"
+    "なければ Shift_JIS とします"};
 constexpr Text kDryRun{"Print what would be written and why any point is refused; write nothing",
                        "書き込む内容と書き込めない点の理由を表示し、何も書き込みません"};
 constexpr Text kCheck{
@@ -186,7 +195,7 @@ struct ExportArgs {
 };
 
 struct ImportArgs {
-    std::string file, into, datum = "jgd2000";
+    std::string file, into, datum = "jgd2000", encoding;
     bool dryRun = false;
 };
 
@@ -206,6 +215,8 @@ void addImport(CLI::App& app, ImportArgs& a, const Texts& tr) {
     c->add_option("IN", a.file, tr(kImportFile))->required();
     c->add_option("--into", a.into, tr(kInto))->required()->type_name("FILE");
     c->add_option("--datum", a.datum, tr(kDatum))->check(CLI::IsMember({"jgd2000", "tokyo"}));
+    c->add_option("--encoding", a.encoding, tr(kEncoding))
+        ->check(CLI::IsMember({"utf-8", "cp932"}, CLI::ignore_case));
     c->add_flag("--dry-run", a.dryRun, tr(kDryRun));
 }
 
@@ -217,6 +228,25 @@ void addCheck(CLI::App& app, std::string& file, const Texts& tr) {
 data::Datum datumOf(const std::string& name) {
     return name == "tokyo" ? data::Datum::Tokyo : data::Datum::Jgd2000;
 }
+
+data::TextEncoding encodingOf(const std::string& name) {
+    if (name.empty()) return data::TextEncoding::Guess;
+    return name == "cp932" ? data::TextEncoding::Cp932 : data::TextEncoding::Utf8;
+}
+
+// Standard output for an export written as it is made.
+class StreamSink final : public data::ByteSink {
+  public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    data::Status write(std::string_view bytes) override {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out_) return data::Error(data::ErrorKind::WriteFailed);
+        return {};
+    }
+
+  private:
+    std::ostream& out_;
+};
 
 // "FILE: why" or "FILE:12: why", as compilers and linters name a place.
 void complain(std::ostream& err, const std::string& file, const data::Error& e) {
@@ -234,22 +264,24 @@ int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
         return kExitFailed;
     }
     const auto format = a.gpx ? session::ExchangeFormat::Gpx : session::ExchangeFormat::Csv;
-    const auto result = session::exportPoints(*document, format, datumOf(a.datum));
+    StreamSink stdoutSink(out);
+    const auto result = a.output.empty()
+                            ? session::exportPoints(*document, format, datumOf(a.datum), stdoutSink)
+                            : session::exportToFile(*document, format, datumOf(a.datum), a.output);
     if (!result) {
-        complain(err, a.file, result.error());
+        // The data file's points that cannot be converted, else the output that cannot be written.
+        const data::ErrorKind kind = result.error().kind;
+        const bool points =
+            kind == data::ErrorKind::NoGeodesyData || kind == data::ErrorKind::CannotConvert;
+        if (points || !a.output.empty()) complain(err, points ? a.file : a.output, result.error());
         return kExitFailed;
     }
     for (const session::PassedLine& p : result->passed) {
         err << a.file << ':' << p.line << ": " << p.why << '\n';
     }
     if (a.output.empty()) {
-        out.write(result->bytes.data(), static_cast<std::streamsize>(result->bytes.size()));
         out.flush();
         return out ? kExitOk : kExitFailed;
-    }
-    if (const data::Status saved = session::saveExport(a.output, *result); !saved) {
-        complain(err, a.output, saved.error());
-        return kExitFailed;
     }
     return kExitOk;
 }
@@ -290,7 +322,7 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
 }
 
 int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const Texts& tr) {
-    auto plan = session::planImport(a.file, datumOf(a.datum));
+    auto plan = session::planImport(a.file, datumOf(a.datum), encodingOf(a.encoding));
     if (!plan) {
         complain(err, a.file, plan.error());
         return kExitFailed;
@@ -303,15 +335,16 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
         err << a.file << ':' << p.source.line << ": " << p.refusal->text << "（" << p.source.item
             << "番目の点「" << p.source.name << "」）\n";
     }
-    const std::vector<data::Record> records = session::chosenRecords(*plan);
     if (a.dryRun) {
         // The lines as the data file would hold them, shown in the terminal's UTF-8.
-        for (const data::Record& r : records) {
-            const std::string bytes = data::layoutRecord(r).bytes;
+        for (const session::IncomingPoint& p : plan->points) {
+            if (!p.chosen || p.refusal) continue;
+            const std::string bytes = data::layoutRecord(p.record).bytes;
             out << data::decodeCp932(std::string_view(bytes).substr(0, bytes.size() - 2)) << '\n';
         }
         return refused ? kExitFailed : kExitOk;
     }
+    const std::vector<data::Record> records = session::chosenRecords(std::move(*plan));
     if (refused) {
         err << "ridgemap: " << tr(kRefusedNothingWritten) << '\n';
         return kExitFailed;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "sample_file.hpp"
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/csv.hpp"
@@ -18,6 +17,7 @@
 #include "data/exchange.hpp"
 #include "data/fileio.hpp"
 #include "data/gpx.hpp"
+#include "sample_file.hpp"
 #include "session/exchange.hpp"
 
 namespace ridgemap::bench {
@@ -162,13 +162,13 @@ void CsvInMemory(benchmark::State& s) {
 // points read, checked and appended to a data file.
 void exportFile(benchmark::State& state, Format f, data::Datum datum) {
     const std::string out = folder().path(f == Format::Gpx ? "export.gpx" : "export.csv");
-    const auto format = f == Format::Gpx ? session::ExchangeFormat::Gpx
-                                         : session::ExchangeFormat::Csv;
+    const auto format =
+        f == Format::Gpx ? session::ExchangeFormat::Gpx : session::ExchangeFormat::Csv;
     for (auto _ : state) {
         const auto document = data::readDocument(sampleFile().path());
         const auto result =
-            document ? session::exportPoints(*document, format, datum) : document.error();
-        if (!result || !session::saveExport(out, *result)) {
+            document ? session::exportToFile(*document, format, datum, out) : document.error();
+        if (!result) {
             state.SkipWithError("the export failed");
             break;
         }

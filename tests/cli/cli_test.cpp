@@ -229,10 +229,10 @@ TEST_F(Files, FilesThatCannotBeUsedAreNamed) {
     write(data, kDataFile);
     const std::string folder = path("folder.gpx");
     std::filesystem::create_directory(folder);
+    // The output is made before the records are read into it: nothing else is said.
     const Ran onFolder = runWith({"export", data.c_str(), "--gpx", "-o", folder.c_str()});
     EXPECT_EQ(onFolder.status, kExitFailed);
-    EXPECT_EQ(onFolder.err, data + ":3: 読めない行です（空白が足りません）\n" + folder +
-                                ": ファイルではなくフォルダーです\n");
+    EXPECT_EQ(onFolder.err, folder + ": ファイルではなくフォルダーです\n");
 
     const std::string gpx = path("bad.gpx");
     write(gpx, "<gpx><wpt lat=\"abc\" lon=\"1\"/></gpx>");

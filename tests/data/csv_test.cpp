@@ -295,7 +295,8 @@ TEST(CsvRead, BadFilesNameTheLineAndTheColumn) {
          "3行目: ファイルの形式が正しくありません（引用符（\"）で囲んだ欄の後に文字があります）"},
         {"marked UTF-8 that is not", "\xEF\xBB\xBF" + header + good + "\x96\x6B,1,2,,,\r\n",
          ErrorKind::BadFormat, 3,
-         "3行目: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります）"},
+         "3行目: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります（この行の"
+         "1バイト目））"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -315,10 +316,14 @@ TEST(CsvRead, FilesOnDiskAndTheSizeLimit) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->points.size(), 5u);
 
-    ASSERT_EQ(::truncate(path.c_str(), 100L << 20), 0);  // sparse: no disk is used
+    // Past what a whole read once allowed (64 MiB) the file streams on; a row of 100 MB is what
+    // stops it, at the longest a row may be.
+    ASSERT_EQ(::truncate(path.c_str(), 100L << 20), 0);  // sparse: NUL bytes, and no disk used
     const Result<ExchangeRead> huge = readCsv(path);
     ASSERT_FALSE(huge.ok());
-    EXPECT_EQ(huge.error().description(), "ファイルが大きすぎます");
+    EXPECT_EQ(huge.error().description(),
+              "7行目: ファイルの形式が正しくありません（行が長すぎます（4 MiB を超えています。"
+              "引用符（\"）が閉じていないのかもしれません））");
 
     const Result<ExchangeRead> missing = readCsv(dir.path("none.csv"));
     ASSERT_FALSE(missing.ok());

@@ -540,20 +540,17 @@ TEST(GpxRead, FilesOnDisk) {
     EXPECT_EQ(folder.error().description(), "ファイルではなくフォルダーです");
 }
 
-TEST(GpxRead, A100MegabyteFileIsTooLarge) {
+// No size is too large: past what a whole read once allowed (64 MiB), a file is read in pieces
+// and judged on what it holds.
+TEST(GpxRead, AFileOfAnySizeIsJudgedOnWhatItHolds) {
     TempDir dir;
     const std::string path = dir.path("huge.gpx");
     writeBytes(path, gpx(""));
-    ASSERT_EQ(::truncate(path.c_str(), 100L << 20), 0);  // sparse: no disk is used
+    ASSERT_EQ(::truncate(path.c_str(), 100L << 20), 0);  // sparse: NUL bytes, and no disk used
     const Result<ExchangeRead> r = readGpx(path);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().description(), "ファイルが大きすぎます");
-
-    // At the limit the file is read and judged on what it holds.
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxExchangeBytes)), 0);
-    const Result<ExchangeRead> below = readGpx(path);
-    ASSERT_FALSE(below.ok());
-    EXPECT_NE(below.error().kind, ErrorKind::TooLarge);
+    EXPECT_EQ(r.error().description(),
+              "4行目: ファイルの形式が正しくありません（XML で使えない文字（U+0000）があります）");
 }
 
 }  // namespace
