@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -717,6 +718,9 @@ Result<std::vector<std::string>> readCsvPoints(const ExchangeSource& source,
 
 Result<ExchangeRead> readCsv(const std::string& path) {
     ExchangeRead out;
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+    if (!unknown) out.points.reserve(static_cast<std::size_t>(size / 40));
     auto warnings = readCsvPoints(ExchangeSource::file(path), [&](ExchangePoint&& p) {
         out.points.push_back(std::move(p));
         return Status{};
@@ -728,6 +732,7 @@ Result<ExchangeRead> readCsv(const std::string& path) {
 
 Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
     ExchangeRead out;
+    out.points.reserve(bytes.size() / 40);
     auto warnings = readCsvPoints(ExchangeSource::memory(bytes), [&](ExchangePoint&& p) {
         out.points.push_back(std::move(p));
         return Status{};

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <pugixml.hpp>
@@ -967,6 +968,9 @@ Result<std::vector<std::string>> readGpxPoints(const ExchangeSource& source,
 
 Result<ExchangeRead> readGpx(const std::string& path) {
     ExchangeRead out;
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+    if (!unknown) out.points.reserve(static_cast<std::size_t>(size / 150));
     auto warnings = readGpxPoints(ExchangeSource::file(path), [&](ExchangePoint&& p) {
         out.points.push_back(std::move(p));
         return Status{};
@@ -978,6 +982,7 @@ Result<ExchangeRead> readGpx(const std::string& path) {
 
 Result<ExchangeRead> readGpxFromBytes(std::string_view bytes) {
     ExchangeRead out;
+    out.points.reserve(bytes.size() / 150);
     auto warnings = readGpxPoints(ExchangeSource::memory(bytes), [&](ExchangePoint&& p) {
         out.points.push_back(std::move(p));
         return Status{};

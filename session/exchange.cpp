@@ -28,7 +28,7 @@ constexpr double kSameSecondDegrees = 0.5 / 3600.0;
 // Records decoded, converted and written, or points read and planned, this many at a time: one
 // call of the decoder and of the datum conversion serves many, and the memory stays that of a
 // few thousand points whatever the file's size.
-constexpr std::size_t kBatch = 4096;
+constexpr std::size_t kBatch = 512;
 
 std::optional<LatLon> positionOf(const data::Record& r) {
     const auto lat = core::strictNumber(r.latitude);
