@@ -1,6 +1,7 @@
 #include "app/cli.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -229,8 +230,10 @@ data::Datum datumOf(const std::string& name) {
     return name == "tokyo" ? data::Datum::Tokyo : data::Datum::Jgd2000;
 }
 
-data::TextEncoding encodingOf(const std::string& name) {
+// The option's value as checked: "utf-8" or "cp932" in any case, or empty.
+data::TextEncoding encodingOf(std::string name) {
     if (name.empty()) return data::TextEncoding::Guess;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name == "cp932" ? data::TextEncoding::Cp932 : data::TextEncoding::Utf8;
 }
 
