@@ -228,18 +228,15 @@ class GpxWriter final : public PointWriter {
 constexpr char kSeparator = '\x01';
 
 struct QName {
-    std::string_view uri, local, prefix;
+    std::string_view uri, local;
 };
 
-// "uri^local^prefix", "uri^local" or "local", as expat gives names with namespaces and prefixes.
+// "uri^local" or "local", as expat gives names with their namespaces.
 QName nameOf(const char* raw) {
     const std::string_view all(raw);
-    const std::size_t first = all.find(kSeparator);
-    if (first == std::string_view::npos) return {{}, all, {}};
-    const std::size_t second = all.find(kSeparator, first + 1);
-    if (second == std::string_view::npos) return {all.substr(0, first), all.substr(first + 1), {}};
-    return {all.substr(0, first), all.substr(first + 1, second - first - 1),
-            all.substr(second + 1)};
+    const std::size_t at = all.rfind(kSeparator);
+    if (at == std::string_view::npos) return {{}, all};
+    return {all.substr(0, at), all.substr(at + 1)};
 }
 
 bool isCp932Name(std::string encoding) {
@@ -399,6 +396,85 @@ std::optional<OpenTag> openTagAt(std::string_view before) {
     return out;
 }
 
+// Lines of the text given to the parser, counted as expat counts them (CR LF, LF and CR each end
+// one): what XML_GetCurrentLineNumber says, found with memchr where it walks every character
+// again, which took a third of the reading. Copies of the current piece and the one before are
+// kept, since a tag can start in one and end in the next; a place further back is left to expat.
+class Lines {
+  public:
+    // The next text the parser is given.
+    void feed(std::string_view text) {
+        // What is left of the current piece is counted to its end, where the next one starts.
+        countTo(start_ + current_.size());
+        previous_.swap(current_);
+        previousStart_ = start_;
+        previousLine_ = startLine_;
+        previousAfterCr_ = startAfterCr_;
+        start_ += previous_.size();
+        current_.assign(text);
+        startLine_ = line_;
+        startAfterCr_ = afterCr_;
+    }
+    // The line of a byte offset in the text, or nullopt when it is further back than the piece
+    // before the current one.
+    std::optional<long> at(std::uint64_t offset) {
+        if (offset < previousStart_) return std::nullopt;
+        if (offset < at_) {
+            // Back into a piece already counted past: from that piece's start again.
+            const bool inPrevious = offset < start_;
+            at_ = inPrevious ? previousStart_ : start_;
+            line_ = inPrevious ? previousLine_ : startLine_;
+            afterCr_ = inPrevious ? previousAfterCr_ : startAfterCr_;
+        }
+        countTo(offset);
+        return line_;
+    }
+
+  private:
+    void countTo(std::uint64_t offset) {
+        if (at_ < start_) {
+            const std::uint64_t stop = std::min<std::uint64_t>(offset, start_);
+            count(std::string_view(previous_).substr(static_cast<std::size_t>(at_ - previousStart_),
+                                                     static_cast<std::size_t>(stop - at_)));
+            at_ = stop;
+        }
+        if (offset > at_) {
+            const std::uint64_t stop = std::min<std::uint64_t>(offset, start_ + current_.size());
+            count(std::string_view(current_).substr(static_cast<std::size_t>(at_ - start_),
+                                                    static_cast<std::size_t>(stop - at_)));
+            at_ = stop;
+        }
+    }
+
+    void count(std::string_view t) {
+        if (t.empty()) return;
+        if (std::memchr(t.data(), '\r', t.size()) == nullptr) {
+            const char* p = t.data();
+            const char* end = p + t.size();
+            if (afterCr_ && *p == '\n') ++p;  // the LF of a CR LF the pieces cut apart
+            while ((p = static_cast<const char*>(
+                        std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+                ++line_;
+                ++p;
+            }
+            afterCr_ = false;
+            return;
+        }
+        for (const char c : t) {
+            if (c == '\r' || (c == '\n' && !afterCr_)) ++line_;
+            afterCr_ = c == '\r';
+        }
+    }
+
+    std::string previous_, current_;
+    std::uint64_t previousStart_ = 0, start_ = 0;  // byte offsets where the pieces start
+    long previousLine_ = 1, startLine_ = 1;        // and their first lines
+    bool previousAfterCr_ = false, startAfterCr_ = false;
+    std::uint64_t at_ = 0;  // counted up to here
+    long line_ = 1;
+    bool afterCr_ = false;
+};
+
 class GpxReader {
   public:
     GpxReader(const PointReceiver& receive, bool cp932) : receive_(receive), cp932_(cp932) {}
@@ -415,7 +491,6 @@ class GpxReader {
         parser_ = XML_ParserCreate_MM("UTF-8", &kBudgetedMemory, &kSeparator);
         currentBudget = nullptr;
         if (parser_ == nullptr) return Error{ErrorKind::BadFormat, 0, 0, kNoMemory};
-        XML_SetReturnNSTriplet(parser_, XML_TRUE);
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, &GpxReader::onStart, &GpxReader::onEnd);
         XML_SetCharacterDataHandler(parser_, &GpxReader::onText);
@@ -463,19 +538,12 @@ class GpxReader {
         return parse(text, last);
     }
 
+    // The pieces are at most kLongestPiece long, and decoded CP932 at most half as long again:
+    // an int counts them.
     bool parse(std::string_view text, bool last) {
-        // Through expat in slices an int can count.
-        constexpr std::size_t kSlice = std::size_t{1} << 30;
-        do {
-            const std::string_view slice = text.substr(0, kSlice);
-            text.remove_prefix(slice.size());
-            const bool final = last && text.empty();
-            if (XML_Parse(parser_, slice.data(), static_cast<int>(slice.size()),
-                          final ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
-                return false;
-            }
-        } while (!text.empty());
-        return true;
+        lines_.feed(text);
+        return XML_Parse(parser_, text.data(), static_cast<int>(text.size()),
+                         last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
     }
 
     // ---- events
@@ -502,11 +570,9 @@ class GpxReader {
         if (depth_ == 1) {
             rootSeen_ = true;
             if (n.local != "gpx") {
-                const std::string shown = n.prefix.empty()
-                                              ? std::string(n.local)
-                                              : std::string(n.prefix) + ":" + std::string(n.local);
-                stop(Error{ErrorKind::BadFormat, lineNow(), 0,
-                           "GPX ではありません（最上位の要素が「" + shown + "」です）"});
+                stop(Error{
+                    ErrorKind::BadFormat, lineNow(), 0,
+                    "GPX ではありません（最上位の要素が「" + std::string(n.local) + "」です）"});
             }
             return;
         }
@@ -667,8 +733,11 @@ class GpxReader {
                 expected = static_cast<std::size_t>(&f - kExactFields.data()) + 1;
                 std::string& field = exact_.*f.text;
                 // A CR can only come by a reference; a line break reads back as LF either way.
-                field = v.find('\r') == std::string_view::npos ? std::string(v)
-                                                               : detail::normalizeLineBreaks(v);
+                if (v.find('\r') == std::string_view::npos) {
+                    field.assign(v);
+                } else {
+                    field = detail::normalizeLineBreaks(v);
+                }
                 break;
             }
         }
@@ -753,7 +822,14 @@ class GpxReader {
 
     // ---- errors
 
-    long lineNow() const { return static_cast<long>(XML_GetCurrentLineNumber(parser_)); }
+    // The line where the event in hand starts.
+    long lineNow() {
+        const XML_Index offset = XML_GetCurrentByteIndex(parser_);
+        if (offset >= 0) {
+            if (const auto line = lines_.at(static_cast<std::uint64_t>(offset))) return *line;
+        }
+        return static_cast<long>(XML_GetCurrentLineNumber(parser_));
+    }
 
     // "3番目のウェイポイント" or "3番目のウェイポイント（ルートの点）".
     std::string pointName(long item, bool route) const {
@@ -823,7 +899,7 @@ class GpxReader {
 
     Error parseError() const {
         const XML_Error code = XML_GetErrorCode(parser_);
-        const long line = lineNow();
+        const auto line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
         int offset = 0;
         int size = 0;
         const char* context = XML_GetInputContext(parser_, &offset, &size);
@@ -878,6 +954,7 @@ class GpxReader {
     const bool cp932_;
     XML_Parser parser_ = nullptr;
     Budget budget_;
+    Lines lines_;
     std::optional<Error> error_;
     std::string pending_;  // CP932 bytes waiting for the rest of their character
     long events_ = 0;

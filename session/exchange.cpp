@@ -87,7 +87,9 @@ class Planner {
             data::ExchangePoint& p = batch_[i];
             const LatLon at = positions_[i];
             IncomingPoint& in = plan_.points.emplace_back();
-            in.source = {p.name, p.latitude, p.longitude, p.line, p.item};
+            // The record takes its name from the exact texts where there are some.
+            in.source = {p.exact ? std::move(p.name) : p.name, p.latitude, p.longitude, p.line,
+                         p.item};
             // Texts that do not say where the point now is give way to the position.
             if (p.exact) {
                 const auto said = positionOf(*p.exact);

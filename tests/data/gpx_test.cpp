@@ -616,6 +616,56 @@ TEST(GpxRead, Cp932CharactersWhereverThePiecesEnd) {
     }
 }
 
+// Line numbers hold across the pieces the file is read in, whatever ends its lines: a tag begun
+// in one piece and ended in the next, a CR LF cut apart, a tag longer than several pieces.
+TEST(GpxRead, LinesAcrossThePieces) {
+    constexpr std::size_t kPiece = detail::ChunkReader::kPiece;
+    std::string body;
+    std::vector<long> lines;
+    long line = 3;
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 1500) {
+            // A start tag three pieces long, on a line of its own.
+            body += "<wpt lat=\"1\" lon=\"1\" note=\"" + std::string(3 * kPiece, 'c') +
+                    "\"><name>long</name></wpt>\n";
+            lines.push_back(line++);
+        }
+        body += "<wpt lat=\"1\" lon=\"1\">\n<name>P" + std::to_string(i) + "</name>\n</wpt>\n";
+        lines.push_back(line);
+        line += 3;
+    }
+    const std::string lf = gpx(body);
+    auto replaced = [&](const std::string& end) {
+        std::string out;
+        for (const char c : lf) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    // A CR LF cut between the first piece and the second: blanks where line 3 starts move one
+    // onto the piece's last byte.
+    std::string cut = replaced("\r\n");
+    const std::size_t line3 = cut.find("<wpt");
+    cut.insert(line3, kPiece - 1 - cut.rfind('\r', kPiece - 1), ' ');
+    ASSERT_EQ(cut.substr(kPiece - 1, 2), "\r\n");
+    // The same cut CR LF the only one in a file of LF.
+    std::string one = lf;
+    const std::size_t end = one.rfind('\n', kPiece);
+    one.insert(one.find("<wpt"), kPiece - end, ' ');
+    ASSERT_EQ(one[kPiece], '\n');
+    one.insert(kPiece, 1, '\r');
+    ASSERT_EQ(one.substr(kPiece, 2), "\r\n");
+    one.erase(one.find("<wpt") - 1, 1);  // the piece's end falls on the CR again
+    ASSERT_EQ(one.substr(kPiece - 1, 2), "\r\n");
+    for (const auto& [label, bytes] : {std::pair{"LF", lf}, std::pair{"CR LF", replaced("\r\n")},
+                                       std::pair{"CR", replaced("\r")}, std::pair{"CR LF cut", cut},
+                                       std::pair{"one CR LF, cut", one}}) {
+        SCOPED_TRACE(label);
+        const Result<ExchangeRead> r = readGpxFromBytes(bytes);
+        ASSERT_TRUE(r.ok()) << r.error().description();
+        ASSERT_EQ(r->points.size(), lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(r->points[i].line, lines[i]) << i;
+    }
+}
+
 // The encoding the user names wins over what the file declares; a byte-order mark still says
 // UTF-8.
 TEST(GpxRead, TheEncodingTheUserNames) {
