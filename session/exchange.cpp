@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "core/angle.hpp"
@@ -63,28 +67,20 @@ void fold(std::string& text) {
 // made into the record it becomes and checked.
 class Planner {
   public:
-    explicit Planner(ImportPlan& plan) : plan_(plan) {
-        batch_.reserve(kBatch);
-        positions_.reserve(kBatch);
-    }
+    explicit Planner(ImportPlan& plan) : plan_(plan) { positions_.reserve(kBatch); }
 
-    data::Status take(data::ExchangePoint&& point) {
-        batch_.push_back(std::move(point));
-        return batch_.size() < kBatch ? data::Status{} : flush();
-    }
-
-    data::Status flush() {
+    data::Status plan(std::vector<data::ExchangePoint>&& batch) {
         positions_.clear();
-        for (const data::ExchangePoint& p : batch_) positions_.push_back({p.latitude, p.longitude});
+        for (const data::ExchangePoint& p : batch) positions_.push_back({p.latitude, p.longitude});
         if (data::Status s = convert(positions_, Datum::Jgd2000, plan_.datum); !s) {
             data::Error e = s.error();
-            if (e.line > 0 && static_cast<std::size_t>(e.line) <= batch_.size()) {
-                e.line = batch_[static_cast<std::size_t>(e.line - 1)].line;
+            if (e.line > 0 && static_cast<std::size_t>(e.line) <= batch.size()) {
+                e.line = batch[static_cast<std::size_t>(e.line - 1)].line;
             }
             return e;
         }
-        for (std::size_t i = 0; i < batch_.size(); ++i) {
-            data::ExchangePoint& p = batch_[i];
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            data::ExchangePoint& p = batch[i];
             const LatLon at = positions_[i];
             IncomingPoint& in = plan_.points.emplace_back();
             // The record takes its name from the exact texts where there are some.
@@ -102,13 +98,11 @@ class Planner {
             in.record = data::recordOf(std::move(p), at.latitude, at.longitude);
             recheck(in);
         }
-        batch_.clear();
         return {};
     }
 
   private:
     ImportPlan& plan_;
-    std::vector<data::ExchangePoint> batch_;
     std::vector<LatLon> positions_;
 };
 
@@ -121,21 +115,94 @@ std::size_t roomFor(ExchangeFormat format, std::uint64_t bytes) {
     return static_cast<std::size_t>(std::min<std::uint64_t>(bytes / perPoint, 1u << 20));
 }
 
+// Batches of points on their way from the thread that reads the file to the one that plans
+// them, a few at most, so the reading never runs far ahead of the plan.
+class BatchQueue {
+  public:
+    using Batch = std::vector<data::ExchangePoint>;
+
+    // False once the planning side stopped: then the reading stops too.
+    bool push(Batch&& batch) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return stopped_ || waiting_.size() < kWaiting; });
+        if (stopped_) return false;
+        waiting_.push_back(std::move(batch));
+        ready_.notify_one();
+        return true;
+    }
+    // No more batches come.
+    void close() {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        ready_.notify_one();
+    }
+    // No more batches are taken.
+    void stop() {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        room_.notify_one();
+    }
+    // The next batch; nullopt once the reading closed the queue and all were taken.
+    std::optional<Batch> pop() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+        if (waiting_.empty()) return std::nullopt;
+        Batch batch = std::move(waiting_.front());
+        waiting_.pop_front();
+        room_.notify_one();
+        return batch;
+    }
+
+  private:
+    static constexpr std::size_t kWaiting = 2;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<Batch> waiting_;
+    bool closed_ = false, stopped_ = false;
+};
+
+// The file is read on a thread of its own while this one plans what it read: the parser and the
+// checks of the records take about as long as each other, and side by side an import takes the
+// time of the longer.
 data::Result<ImportPlan> plan(const data::ExchangeSource& source, std::uint64_t size,
                               ExchangeFormat format, Datum datum, data::TextEncoding encoding) {
     ImportPlan plan;
     plan.format = format;
     plan.datum = datum;
     plan.points.reserve(roomFor(format, size));
+
+    BatchQueue queue;
+    std::optional<data::Result<std::vector<std::string>>> read;
+    std::thread reading([&] {
+        BatchQueue::Batch batch;
+        batch.reserve(kBatch);
+        const data::PointReceiver receive = [&](data::ExchangePoint&& p) -> data::Status {
+            batch.push_back(std::move(p));
+            if (batch.size() < kBatch) return {};
+            if (!queue.push(std::move(batch))) return data::Error(data::ErrorKind::WriteFailed);
+            batch = {};
+            batch.reserve(kBatch);
+            return {};
+        };
+        read = format == ExchangeFormat::Gpx ? data::readGpxPoints(source, receive, encoding)
+                                             : data::readCsvPoints(source, receive, encoding);
+        if (*read && !batch.empty()) static_cast<void>(queue.push(std::move(batch)));
+        queue.close();
+    });
     Planner planner(plan);
-    const data::PointReceiver receive = [&](data::ExchangePoint&& p) {
-        return planner.take(std::move(p));
-    };
-    auto warnings = format == ExchangeFormat::Gpx ? data::readGpxPoints(source, receive, encoding)
-                                                  : data::readCsvPoints(source, receive, encoding);
-    if (!warnings) return warnings.error();
-    if (const data::Status s = planner.flush(); !s) return s.error();
-    plan.warnings = std::move(warnings).value();
+    data::Status planned;
+    while (auto batch = queue.pop()) {
+        planned = planner.plan(std::move(*batch));
+        if (!planned) {
+            queue.stop();
+            break;
+        }
+    }
+    reading.join();
+    // The plan's own failure first: the reading only stopped because of it.
+    if (!planned) return planned.error();
+    if (!*read) return read->error();
+    plan.warnings = std::move(*read).value();
     return plan;
 }
 
