@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../data/testfiles.hpp"
@@ -289,6 +292,31 @@ TEST(Import, FormatByTheFirstCharacterAndTheUsersEncoding) {
         ASSERT_TRUE(plan.ok()) << plan.error().description();
         ASSERT_EQ(plan->points.size(), 1u);
         EXPECT_EQ(plan->points[0].record.name, c.name);
+    }
+}
+
+// A plan that fails on its way (here the datum conversion, with no proj.db to be found) ends the
+// import with its error, and the reading, far from done, stops with it.
+TEST(Import, APlanThatFailsStopsTheReading) {
+    std::string gpx = "<gpx version=\"1.1\" creator=\"t\">\n";
+    for (int i = 0; i < 20000; ++i) {
+        gpx += "<wpt lat=\"35.5\" lon=\"136.5\"><name>P</name><ele>1</ele></wpt>\n";
+    }
+    gpx += "</gpx>\n";
+    data::testing::TempDir empty;
+    const char* old = std::getenv("PROJ_DATA");
+    const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("PROJ_DATA", empty.dir().c_str(), 1);
+    // PROJ is set up once a thread: this one has not used it yet.
+    std::thread([&] {
+        const auto plan = planImportFromBytes(gpx, ExchangeFormat::Gpx, Datum::Tokyo);
+        ASSERT_FALSE(plan.ok());
+        EXPECT_EQ(plan.error().kind, data::ErrorKind::NoGeodesyData);
+    }).join();
+    if (kept) {
+        ::setenv("PROJ_DATA", kept->c_str(), 1);
+    } else {
+        ::unsetenv("PROJ_DATA");
     }
 }
 
