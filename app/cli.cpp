@@ -96,10 +96,11 @@ constexpr Text kInto{"The data file to append to", "追加先のデータファ�
 constexpr Text kEncoding{
     "Encoding of the file to import, for one without a byte-order mark: utf-8 or cp932 "
     "(Shift_JIS). Without it a GPX file's XML declaration decides, and a CSV file is UTF-8 when "
-    "it reads as UTF-8, Shift_JIS when it holds no UTF-8 character",
+    "it reads as UTF-8, Shift_JIS when it is mostly not UTF-8, and refused when it is UTF-8 with "
+    "stray bytes",
     "取り込むファイルの文字コード（BOM のないファイルの場合）: utf-8 または cp932（Shift_JIS）。"
-    "指定しなければ GPX は XML 宣言に従い、CSV は UTF-8 として読めれば UTF-8、UTF-8 の文字が"
-    "なければ Shift_JIS とします"};
+    "指定しなければ GPX は XML 宣言に従い、CSV は UTF-8 として読めれば UTF-8、ほとんどが UTF-8 "
+    "でなければ Shift_JIS とし、UTF-8 に読めないバイトが混じっていれば読み込みません"};
 constexpr Text kDryRun{"Print what would be written and why any point is refused; write nothing",
                        "書き込む内容と書き込めない点の理由を表示し、何も書き込みません"};
 constexpr Text kCheck{
