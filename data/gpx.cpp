@@ -707,8 +707,7 @@ class GpxReader {
     void takeRecord(const XML_Char** attributes) {
         haveRecord_ = true;
         exact_ = Record{};
-        recordLat_.clear();
-        recordLon_.clear();
+        std::optional<std::string_view> recordLat, recordLon;
         std::size_t expected = 0;  // we write them in order; others may not
         for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
             const char* n = a[0];
@@ -720,11 +719,11 @@ class GpxReader {
                                                                  "を超えています）"));
             }
             if (std::strcmp(n, "lat") == 0) {
-                recordLat_.assign(v);
+                recordLat = v;
                 continue;
             }
             if (std::strcmp(n, "lon") == 0) {
-                recordLon_.assign(v);
+                recordLon = v;
                 continue;
             }
             for (std::size_t k = 0; k < kExactFields.size(); ++k) {
@@ -741,6 +740,8 @@ class GpxReader {
                 break;
             }
         }
+        // The point's own lat and lon came with its start tag, before the record.
+        recordMoved_ = moved(recordLat.value_or(""), recordLon.value_or(""));
     }
 
     std::string_view textOf(Text t) {
@@ -765,7 +766,7 @@ class GpxReader {
             }
         }
         if (haveRecord_) {
-            if (moved()) {
+            if (recordMoved_) {
                 exact_.latitude.clear();
                 exact_.longitude.clear();
                 if (++moved_ <= kMovedWarnings) {
@@ -791,11 +792,11 @@ class GpxReader {
 
     // Whether the point stands elsewhere than where our record says it was written: then another
     // program moved it, and the position it has now is the one to keep.
-    [[nodiscard]] bool moved() const {
+    [[nodiscard]] bool moved(std::string_view recordLat, std::string_view recordLon) const {
         // The same texts as the point's, as in every file of ours nobody touched.
-        if (recordLat_ == lat_ && recordLon_ == lon_) return false;
-        const auto lat = core::strictNumber(recordLat_);
-        const auto lon = core::strictNumber(recordLon_);
+        if (recordLat == lat_ && recordLon == lon_) return false;
+        const auto lat = core::strictNumber(recordLat);
+        const auto lon = core::strictNumber(recordLon);
         if (!lat || !lon) return true;
         const double dLon = std::fabs(*lon - point_.longitude);
         return std::fabs(*lat - point_.latitude) > kMovedDegrees ||
@@ -805,9 +806,13 @@ class GpxReader {
     // A waypoint as a route point repeating it would be: its name and position as written. Kept
     // as a hash, eight bytes a waypoint whatever the file's size; two points of a file agreeing
     // in it by chance is a chance of one in billions of billions.
-    std::uint64_t keyOf(std::string_view name) {
-        key_.assign(name).append(1, '\n').append(lat_).append(1, '\n').append(lon_);
-        return std::hash<std::string_view>{}(key_);
+    std::uint64_t keyOf(std::string_view name) const {
+        const std::hash<std::string_view> hash;
+        std::uint64_t key = hash(name);
+        for (const std::string& t : {std::cref(lat_), std::cref(lon_)}) {
+            key = (key ^ hash(t)) * 0x9E3779B97F4A7C15ULL + (key >> 29);
+        }
+        return key;
     }
 
     // Route points are rare next to waypoints; the waypoints are only gathered for looking up
@@ -973,11 +978,10 @@ class GpxReader {
     std::array<bool, TextCount> seen_{};
     bool haveRecord_ = false;
     Record exact_;
-    std::string recordLat_, recordLon_;
+    bool recordMoved_ = false;
 
     long items_ = 0, tracks_ = 0, trackPoints_ = 0, repeated_ = 0, moved_ = 0;
     std::vector<std::string> warnings_;
-    std::string key_;
     std::vector<std::uint64_t> waypointKeys_;
     bool keysMade_ = false;
     std::unordered_set<std::uint64_t> keySet_;
