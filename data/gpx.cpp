@@ -572,7 +572,7 @@ class GpxReader {
             if (n.local != "gpx") {
                 stop(Error{
                     ErrorKind::BadFormat, lineNow(), 0,
-                    "GPX ではありません（最上位の要素が「" + std::string(n.local) + "」です）"});
+                    "GPX ではありません（最上位の要素が「" + writtenName(n.local) + "」です）"});
             }
             return;
         }
@@ -826,6 +826,20 @@ class GpxReader {
     }
 
     // ---- errors
+
+    // The name of the element whose start tag is in hand as the file writes it, its prefix
+    // included: expat gives the namespace instead.
+    std::string writtenName(std::string_view local) const {
+        int offset = 0;
+        int size = 0;
+        const char* context = XML_GetInputContext(parser_, &offset, &size);
+        if (context == nullptr || offset < 0 || offset >= size || context[offset] != '<') {
+            return std::string(local);
+        }
+        const std::string_view tag(context + offset + 1,
+                                   static_cast<std::size_t>(size - offset - 1));
+        return std::string(tag.substr(0, tag.find_first_of(" \t\r\n/>")));
+    }
 
     // The line where the event in hand starts.
     long lineNow() {

@@ -439,6 +439,11 @@ TEST(GpxRead, BadFilesNameTheLineAndTheWaypoint) {
         {"not GPX", "<?xml version=\"1.0\"?>\n<kml><Placemark/></kml>\n", ErrorKind::BadFormat, 2,
          "2行目: ファイルの形式が正しくありません（GPX "
          "ではありません（最上位の要素が「kml」です））"},
+        {"not GPX, under a prefix",
+         "<k:kml xmlns:k=\"http://www.opengis.net/kml/2.2\"><k:Placemark/></k:kml>\n",
+         ErrorKind::BadFormat, 1,
+         "1行目: ファイルの形式が正しくありません（GPX "
+         "ではありません（最上位の要素が「k:kml」です））"},
         {"no waypoints", gpx("<metadata/>\n"), ErrorKind::BadFormat, 0,
          "ファイルの形式が正しくありません（ウェイポイントがありません）"},
         {"only a track", gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/></trkseg></trk>\n"),
