@@ -538,8 +538,8 @@ class GpxReader {
         return parse(text, last);
     }
 
-    // The pieces are at most kLongestPiece long, and decoded CP932 at most half as long again:
-    // an int counts them.
+    // The pieces are at most kLongestPiece long, and decoded CP932 at most three times as long
+    // (a half-width katakana takes three bytes in UTF-8): an int counts them.
     bool parse(std::string_view text, bool last) {
         lines_.feed(text);
         return XML_Parse(parser_, text.data(), static_cast<int>(text.size()),
