@@ -98,6 +98,16 @@ std::optional<Error> checkTexts(std::size_t number, const ExchangePoint& p) {
     return std::nullopt;
 }
 
+bool holdsNul(const ExchangePoint& p) {
+    auto nul = [](const std::string& t) {
+        return std::memchr(t.data(), '\0', t.size()) != nullptr;
+    };
+    if (nul(p.name) || nul(p.index) || nul(p.attribute) || nul(p.comment)) return true;
+    if (!p.exact) return false;
+    return std::any_of(kExactFields.begin(), kExactFields.end(),
+                       [&](const ExactField& f) { return nul((*p.exact).*f.text); });
+}
+
 // Whether written bytes hold only what a GPX file may: UTF-8 throughout, no U+FFFE or U+FFFF,
 // and no character reference but those pugixml writes for a tab or line break in an attribute
 // (it writes every control character as one, and an "&" of a text as "&amp;"). Looking once at
@@ -198,6 +208,9 @@ class GpxWriter final : public PointWriter {
 
     std::optional<Error> add(const ExchangePoint& p, std::size_t number) override {
         if (auto e = checkPosition(number, p)) return e;
+        // pugixml keeps its texts NUL-terminated and would print one cut at its NUL: such a
+        // point is refused as any other control character is.
+        if (holdsNul(p)) return checkTexts(number, p);
         if (failed()) return std::nullopt;
         std::string& out = buffer();
         const std::size_t start = out.size();

@@ -160,7 +160,7 @@ TEST(GpxWrite, RefusesPointsItCannotWrite) {
     struct Case {
         const char* label;
         ExchangePoint point;
-        const char* description;
+        std::string description;
     };
     auto with = [](auto change) {
         ExchangePoint p = exchangePoint({"岳", "35.4512", "136.3805", "", "", "", ""}, 35.0, 136.0);
@@ -189,6 +189,14 @@ TEST(GpxWrite, RefusesPointsItCannotWrite) {
          with([](ExchangePoint& p) { p.exact->index = "A\x1F"; }),
          "ファイルに書けない文字があります（2番目の地点「岳」のインデックスに GPX に書けない文字"
          "（U+001F）があります）"},
+        // Never written cut short where the NUL stands.
+        {"NUL in the name", with([](ExchangePoint& p) { p.name = std::string("北\0岳", 7); }),
+         "ファイルに書けない文字があります（2番目の地点「北" + std::string(1, '\0') +
+             "岳」の名前に GPX に書けない文字（U+0000）があります）"},
+        {"NUL in an exact text",
+         with([](ExchangePoint& p) { p.exact->comment = std::string("x\0y", 3); }),
+         "ファイルに書けない文字があります（2番目の地点「岳」のコメントに GPX に書けない文字"
+         "（U+0000）があります）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
