@@ -14,8 +14,9 @@
 #include "data/geodesy.hpp"
 #include "data/pointfile.hpp"
 #include "session/exchange.hpp"
-#include "session/pointlist.hpp"
 #include "session/messages.hpp"
+#include "session/pointlist.hpp"
+#include "session/recordcheck.hpp"
 
 namespace ridgemap::cli {
 namespace {
@@ -261,30 +262,36 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
         return kExitFailed;
     }
     list->decodeAll();
+    const data::PointDocument& document = list->document();
     bool found = false;
-    for (std::size_t r = 0; r < list->rowCount(); ++r) {
-        const session::ListRow& row = list->row(r);
-        const long line = list->lineNumber(r);
-        if (!row.readable) {
-            out << file << ':' << line << ": " << row.note << '\n';
-            found = true;
+    auto say = [&](long line, std::string_view what) {
+        out << file << ':' << line << ": " << what << '\n';
+        found = true;
+    };
+    std::size_t r = 0;
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        if (r == list->rowCount() || list->row(r).line != i) {
+            // Read as a record but passed over for its "-1": the map loses it without a word.
+            if (document.line(i).kind != data::LineKind::Marked) continue;
+            if (const auto lost = session::lostRecordRefusal(document.bytes(i))) {
+                say(static_cast<long>(i) + 1, lost->reason.text);
+            }
             continue;
         }
-        if (const auto refusal = session::recordRefusal(list->fields(r))) {
-            out << file << ':' << line << ": " << refusal->text << '\n';
-            found = true;
+        const session::ListRow& row = list->row(r);
+        const long line = list->lineNumber(r);
+        const data::Record& fields = list->fields(r++);
+        if (!row.readable) {
+            say(line, row.note);
+            continue;
         }
+        if (const auto refusal = session::checkRecord(fields)) say(line, refusal->reason.text);
         // Written, but not read: the reader ends the elevation at a blank that is not there.
-        const auto tokens = data::splitRecordLine(list->document().bytes(row.line));
-        if (tokens && tokens->elevation.empty() && !list->fields(r).elevation.empty()) {
-            out << file << ':' << line << ": " << tr(kWarning) << session::msg::kElevationReadAsZero
-                << '\n';
-            found = true;
+        const auto tokens = data::splitRecordLine(document.bytes(row.line));
+        if (tokens && tokens->elevation.empty() && !fields.elevation.empty()) {
+            say(line, tr(kWarning) + session::msg::kElevationReadAsZero);
         }
-        if (!row.note.empty()) {
-            out << file << ':' << line << ": " << tr(kWarning) << row.note << '\n';
-            found = true;
-        }
+        if (!row.note.empty()) say(line, tr(kWarning) + row.note);
     }
     return found ? kExitFailed : kExitOk;
 }

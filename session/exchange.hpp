@@ -65,8 +65,8 @@ struct ImportPlan {
                                                            ExchangeFormat format,
                                                            data::Datum datum);
 
-// Register's verdict on a record as it would be written, the list's checks with it (see
-// recordRefusal). Run again after the user edits a point.
+// The one record check's reason (checkRecord) for a record as it would be written. Run again
+// after the user edits a point.
 [[nodiscard]] std::optional<Message> refusalOf(const data::Record& record);
 // The point after its record was edited: checked again, and left out when refused.
 void recheck(IncomingPoint& point);

@@ -12,6 +12,7 @@
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
 #include "data/geodesy.hpp"
+#include "session/recordcheck.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -285,35 +286,6 @@ std::string PointList::text(std::size_t r, ListColumn column) const {
     }
 }
 
-std::optional<Message> recordRefusal(const data::Record& r) {
-    using data::RecordField;
-    for (const RecordField f : {RecordField::Name, RecordField::Latitude, RecordField::Longitude,
-                                RecordField::Elevation}) {
-        if (data::fieldText(r, f).empty()) return msg::kMissingInput;
-    }
-    for (const RecordField f :
-         {RecordField::Latitude, RecordField::Longitude, RecordField::Elevation}) {
-        const std::string& text = data::fieldText(r, f);
-        if (!core::isNumeric(text)) return msg::notNumeric(msg::fieldLabel(f));
-        if (f != RecordField::Elevation && !core::pairsBelowSixty(core::val(text))) {
-            return msg::minutesSecondsOver(msg::fieldLabel(f));
-        }
-    }
-    const data::Layout layout = data::layoutRecord(r);
-    if (layout.problem) return msg::refusal(*layout.problem);
-    switch (data::classifyLine(std::string_view(layout.bytes).substr(0, layout.bytes.size() - 2))) {
-        case LineKind::Comment:
-        case LineKind::Section:
-            return msg::kNameStartsSkipped;
-        case LineKind::Marked:
-            return msg::kHoldsMinusOne;
-        case LineKind::Record:
-        case LineKind::Unreadable:
-            break;
-    }
-    return std::nullopt;
-}
-
 EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::string_view typed) {
     const auto field = recordFieldOf(column);
     if (r >= rows_.size() || !field) return {};
@@ -325,30 +297,22 @@ EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::strin
     if (data::fieldText(fields(r), *field) == text) return {};
 
     auto refuse = [](Message m) { return EditProposal{std::nullopt, std::move(m)}; };
-    const std::string_view label = msg::fieldLabel(*field);
-    const bool required = *field <= RecordField::Elevation;
-    const bool angle = *field == RecordField::Latitude || *field == RecordField::Longitude;
-    if (required && text.empty()) return refuse(msg::kMissingInput);
-    if (number && !core::isNumeric(text)) return refuse(msg::notNumeric(label));
-    if (angle && !core::pairsBelowSixty(core::val(text))) {
-        return refuse(msg::minutesSecondsOver(label));
-    }
     data::Record record = fields(r);
     data::fieldText(record, *field) = text;
+    // The edit answers for its own field and for anything it breaks elsewhere. What the row was
+    // refused for before stays its note's business, so a broken line can be mended one field
+    // at a time.
+    const std::vector<RecordRefusal> before = everyRefusal(fields(r));
+    for (RecordRefusal& refusal : everyRefusal(record)) {
+        if (refusal.field == *field ||
+            std::find(before.begin(), before.end(), refusal) == before.end()) {
+            return refuse(std::move(refusal.reason));
+        }
+    }
+    // Another field the file cannot hold yet is mended first.
     const data::Layout layout = data::layoutRecord(record);
     if (layout.problem) return refuse(msg::refusal(*layout.problem));
-    std::string_view bytes = layout.bytes;
-    bytes.remove_suffix(2);  // the layout's CR LF: the line keeps its own end
-    switch (data::classifyLine(bytes)) {
-        case LineKind::Comment:
-        case LineKind::Section:
-            return refuse(msg::kNameStartsSkipped);
-        case LineKind::Marked:
-            return refuse(msg::kHoldsMinusOne);
-        case LineKind::Record:
-        case LineKind::Unreadable:
-            break;
-    }
+    const std::string_view bytes(layout.bytes.data(), layout.bytes.size() - 2);  // keeps its end
     const Line& old = doc_.line(row.line);
     if (bytes == doc_.bytes(row.line)) return {};
     ListEdit edit;
@@ -357,7 +321,7 @@ EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::strin
     edit.lines = {row.line};
     edit.before = {old};
     edit.after = {doc_.makeLine(bytes, old.end)};
-    edit.name = msg::editName(label);
+    edit.name = msg::editName(msg::fieldLabel(*field));
     return {std::move(edit), std::nullopt};
 }
 
