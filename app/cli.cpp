@@ -94,10 +94,12 @@ constexpr Text kInto{"The data file to append to", "追加先のデータファ�
 constexpr Text kDryRun{"Print what would be written and why any point is refused; write nothing",
                        "書き込む内容と書き込めない点の理由を表示し、何も書き込みません"};
 constexpr Text kCheck{
-    "Check a data file: every line that cannot be read and every record register would refuse, "
-    "as FILE:LINE: reason; points that repeat one another as warnings",
-    "データファイルを調べます: 読めない行と登録で受け付けられないデータを「ファイル:行: 理由」で、"
-    "重複する点を警告として表示します"};
+    "Check a data file: every line that cannot be read, every record register would refuse and "
+    "every point the map passes over for its \"-1\", as FILE:LINE: reason (export leaves out "
+    "the same); points that repeat one another as warnings",
+    "データファイルを調べます: 読めない行、登録で受け付けられないデータ、「-1」を含むため地形図に"
+    "表示されない点を「ファイル:行: 理由」で（書き出しでも同じ点が除かれます）、重複する点を警告と"
+    "して表示します"};
 constexpr Text kCheckFile{"The data file to check", "調べるデータファイル"};
 constexpr Text kWarning{"warning: ", "警告: "};
 constexpr Text kRefusedNothingWritten{"nothing was written", "何も書き込みませんでした"};

@@ -4,8 +4,9 @@
 // on the way out and back on the way in, so a point that goes there and back keeps its seconds.
 //
 // Export takes every record of the data file; lines that are not records (header, comments,
-// sections, "-1" lines) are not points, and lines the reading rules cannot read, or records
-// without a latitude and longitude to place them by, are listed in the report instead.
+// sections, "-1" lines) are not points. Lines the reading rules cannot read, records the record
+// check refuses and "-1" lines that read as records are listed in the report instead, each with
+// the reason ridgemap check gives it.
 // Import reads every waypoint (and route point) or row, says for each what record it becomes
 // in the data file and whether register would write it, and appends the chosen ones in one
 // write, all or none.
