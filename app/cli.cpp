@@ -14,8 +14,9 @@
 #include "data/geodesy.hpp"
 #include "data/pointfile.hpp"
 #include "session/exchange.hpp"
-#include "session/pointlist.hpp"
 #include "session/messages.hpp"
+#include "session/pointlist.hpp"
+#include "session/recordcheck.hpp"
 
 namespace ridgemap::cli {
 namespace {
@@ -93,10 +94,12 @@ constexpr Text kInto{"The data file to append to", "追加先のデータファ�
 constexpr Text kDryRun{"Print what would be written and why any point is refused; write nothing",
                        "書き込む内容と書き込めない点の理由を表示し、何も書き込みません"};
 constexpr Text kCheck{
-    "Check a data file: every line that cannot be read and every record register would refuse, "
-    "as FILE:LINE: reason; points that repeat one another as warnings",
-    "データファイルを調べます: 読めない行と登録で受け付けられないデータを「ファイル:行: 理由」で、"
-    "重複する点を警告として表示します"};
+    "Check a data file: every line that cannot be read, every record register would refuse and "
+    "every point the map passes over for its \"-1\", as FILE:LINE: reason (export leaves out "
+    "the same); points that repeat one another as warnings",
+    "データファイルを調べます: 読めない行、登録で受け付けられないデータ、「-1」を含むため地形図に"
+    "表示されない点を「ファイル:行: 理由」で（書き出しでも同じ点が除かれます）、重複する点を警告と"
+    "して表示します"};
 constexpr Text kCheckFile{"The data file to check", "調べるデータファイル"};
 constexpr Text kWarning{"warning: ", "警告: "};
 constexpr Text kRefusedNothingWritten{"nothing was written", "何も書き込みませんでした"};
@@ -261,30 +264,36 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
         return kExitFailed;
     }
     list->decodeAll();
+    const data::PointDocument& document = list->document();
     bool found = false;
-    for (std::size_t r = 0; r < list->rowCount(); ++r) {
-        const session::ListRow& row = list->row(r);
-        const long line = list->lineNumber(r);
-        if (!row.readable) {
-            out << file << ':' << line << ": " << row.note << '\n';
-            found = true;
+    auto say = [&](long line, std::string_view what) {
+        out << file << ':' << line << ": " << what << '\n';
+        found = true;
+    };
+    std::size_t r = 0;
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        if (r == list->rowCount() || list->row(r).line != i) {
+            // Read as a record but passed over for its "-1": the map loses it without a word.
+            if (document.line(i).kind != data::LineKind::Marked) continue;
+            if (const auto lost = session::lostRecordRefusal(document.bytes(i))) {
+                say(static_cast<long>(i) + 1, lost->reason.text);
+            }
             continue;
         }
-        if (const auto refusal = session::recordRefusal(list->fields(r))) {
-            out << file << ':' << line << ": " << refusal->text << '\n';
-            found = true;
+        const session::ListRow& row = list->row(r);
+        const long line = list->lineNumber(r);
+        const data::Record& fields = list->fields(r++);
+        if (!row.readable) {
+            say(line, row.note);
+            continue;
         }
+        if (const auto refusal = session::checkRecord(fields)) say(line, refusal->reason.text);
         // Written, but not read: the reader ends the elevation at a blank that is not there.
-        const auto tokens = data::splitRecordLine(list->document().bytes(row.line));
-        if (tokens && tokens->elevation.empty() && !list->fields(r).elevation.empty()) {
-            out << file << ':' << line << ": " << tr(kWarning) << session::msg::kElevationReadAsZero
-                << '\n';
-            found = true;
+        const auto tokens = data::splitRecordLine(document.bytes(row.line));
+        if (tokens && tokens->elevation.empty() && !fields.elevation.empty()) {
+            say(line, tr(kWarning) + session::msg::kElevationReadAsZero);
         }
-        if (!row.note.empty()) {
-            out << file << ':' << line << ": " << tr(kWarning) << row.note << '\n';
-            found = true;
-        }
+        if (!row.note.empty()) say(line, tr(kWarning) + row.note);
     }
     return found ? kExitFailed : kExitOk;
 }

@@ -1,5 +1,6 @@
 #include "data/gpx.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -108,6 +109,14 @@ bool writtenClean(std::string_view out) {
         if (n != '\t' && n != '\n' && n != '\r') return false;
     }
     return true;
+}
+
+// pugixml ends a text at a NUL instead of writing it: the text comes out cut and the file clean.
+bool holdsNul(const ExchangePoint& p) {
+    auto nul = [](const std::string& t) { return t.find('\0') != std::string::npos; };
+    if (nul(p.name) || nul(p.index) || nul(p.attribute) || nul(p.comment)) return true;
+    return p.exact && std::any_of(kExactFields.begin(), kExactFields.end(),
+                                  [&](const ExactField& f) { return nul((*p.exact).*f.text); });
 }
 
 void addText(pugi::xml_node parent, const char* name, std::string_view text) {
@@ -629,7 +638,7 @@ Result<std::string> gpxBytes(std::span<const ExchangePoint> points) {
         scratch.remove_child(wpt);
     }
     writer.out += envelope.tail;
-    if (!writtenClean(writer.out)) {
+    if (!writtenClean(writer.out) || std::any_of(points.begin(), points.end(), holdsNul)) {
         for (std::size_t i = 0; i < points.size(); ++i) {
             if (auto e = checkTexts(i, points[i])) return *e;
         }

@@ -41,6 +41,15 @@ bool blankInside(std::string_view text) {
     return text.substr(first, last - first + 1).find(' ') != std::string_view::npos;
 }
 
+// A control character is one byte in UTF-8 and no byte of a longer sequence, so the bytes tell.
+std::optional<char32_t> firstControl(std::string_view text) {
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) return b;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 const std::string& fieldText(const Record& r, RecordField f) {
@@ -98,14 +107,11 @@ Layout layoutRecord(const Record& record) {
     Layout out;
     for (const FieldRoom& room : kRooms) {
         const std::string& text = fieldText(record, room.field);
-        auto fail = [&](RecordProblem::Kind kind) {
+        auto fail = [&](RecordProblem::Kind kind, char32_t character = 0) {
             out.bytes.clear();
-            out.problem = RecordProblem{kind, room.field};
+            out.problem = RecordProblem{kind, room.field, character};
             return out;
         };
-        if (text.find_first_of("\r\n") != std::string::npos) {
-            return fail(RecordProblem::Kind::LineBreak);
-        }
         if (room.field == RecordField::Name && text.find(' ') != std::string::npos) {
             return fail(RecordProblem::Kind::BlankInName);
         }
@@ -113,6 +119,9 @@ Layout layoutRecord(const Record& record) {
                             room.field == RecordField::Longitude ||
                             room.field == RecordField::Elevation;
         if (number && blankInside(text)) return fail(RecordProblem::Kind::BlankInNumber);
+        if (const auto control = firstControl(text)) {
+            return fail(RecordProblem::Kind::Control, *control);
+        }
         const auto bytes = encodeCp932(text);
         if (!bytes) return fail(RecordProblem::Kind::NotEncodable);
         if (bytes->size() > room.maxBytes) return fail(RecordProblem::Kind::TooLong);

@@ -52,10 +52,12 @@ struct RecordProblem {
                         // elevation, where the reader would cut it
         TooLong,        // the field does not fit its room (see layoutRecord)
         NotEncodable,   // a character CP932 cannot hold
-        LineBreak,      // CR or LF in a field
+        Control,        // a control character (below U+0020, or U+007F): tab, CR, LF, NUL, ESC…,
+                        // which the file could not show and the reader would not give back
     };
     Kind kind;
     RecordField field;
+    char32_t character = 0;  // for Control: the first one in the field
     friend bool operator==(const RecordProblem&, const RecordProblem&) = default;
 };
 

@@ -11,7 +11,7 @@
 #include "data/csv.hpp"
 #include "data/fileio.hpp"
 #include "data/gpx.hpp"
-#include "session/pointlist.hpp"
+#include "session/recordcheck.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -64,6 +64,13 @@ data::Result<ExportResult> exportPoints(const data::PointDocument& document, Exc
             out.passed.push_back({line.number, "読めない行です（空白が足りません）"});
             continue;
         }
+        // A point the reader passes over for its "-1" is named as check names it.
+        if (line.kind == data::LineKind::Marked) {
+            if (auto lost = lostRecordRefusal(document.bytes(i))) {
+                out.passed.push_back({line.number, std::move(lost->reason.text)});
+            }
+            continue;
+        }
         if (line.kind != data::LineKind::Record) continue;
         recordLines.push_back(document.bytes(i));
         recordNumbers.push_back(line.number);
@@ -76,16 +83,14 @@ data::Result<ExportResult> exportPoints(const data::PointDocument& document, Exc
     for (std::size_t i = 0; i < all.size(); ++i) {
         data::Record& r = all[i];
         const long number = recordNumbers[i];
-        const auto at = positionOf(r);
-        if (!at) {
-            const bool latitude = !core::isNumeric(r.latitude);
-            out.passed.push_back(
-                {number, std::string(latitude ? "緯度" : "経度") + "が数値ではありません"});
+        // Exactly the records check refuses stay behind, for the same reason.
+        if (auto refusal = checkRecord(r)) {
+            out.passed.push_back({number, std::move(refusal->reason.text)});
             continue;
         }
+        positions.push_back(*positionOf(r));
         records.push_back(std::move(r));
         lines.push_back(number);
-        positions.push_back(*at);
     }
     auto wgs84 = convert(positions, datum, Datum::Jgd2000);
     if (!wgs84) {
@@ -99,8 +104,9 @@ data::Result<ExportResult> exportPoints(const data::PointDocument& document, Exc
         points.push_back(
             data::exchangePoint(records[i], (*wgs84)[i].latitude, (*wgs84)[i].longitude));
     }
-    // A record the file format cannot carry (a control character in a comment, a latitude past
-    // 90 degrees) is passed over with the writer's own reason, and the rest still go out.
+    // A record the check passes is one both formats can carry. Should a writer still refuse one
+    // (a datum shift across a pole or the antimeridian), it is passed over with the writer's
+    // own reason, and the rest still go out.
     auto bytes = fileBytes(points, format);
     if (!bytes) {
         std::vector<data::ExchangePoint> kept;
@@ -137,7 +143,9 @@ data::Status saveExport(const std::string& path, const ExportResult& result) {
 }
 
 std::optional<Message> refusalOf(const data::Record& r) {
-    return recordRefusal(r);
+    auto refusal = checkRecord(r);
+    if (!refusal) return std::nullopt;
+    return std::move(refusal->reason);
 }
 
 void recheck(IncomingPoint& point) {

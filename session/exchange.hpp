@@ -4,8 +4,9 @@
 // on the way out and back on the way in, so a point that goes there and back keeps its seconds.
 //
 // Export takes every record of the data file; lines that are not records (header, comments,
-// sections, "-1" lines) are not points, and lines the reading rules cannot read, or records
-// without a latitude and longitude to place them by, are listed in the report instead.
+// sections, "-1" lines) are not points. Lines the reading rules cannot read, records the record
+// check refuses and "-1" lines that read as records are listed in the report instead, each with
+// the reason ridgemap check gives it.
 // Import reads every waypoint (and route point) or row, says for each what record it becomes
 // in the data file and whether register would write it, and appends the chosen ones in one
 // write, all or none.
@@ -65,8 +66,8 @@ struct ImportPlan {
                                                            ExchangeFormat format,
                                                            data::Datum datum);
 
-// Register's verdict on a record as it would be written, the list's checks with it (see
-// recordRefusal). Run again after the user edits a point.
+// The one record check's reason (checkRecord) for a record as it would be written. Run again
+// after the user edits a point.
 [[nodiscard]] std::optional<Message> refusalOf(const data::Record& record);
 // The point after its record was edited: checked again, and left out when refused.
 void recheck(IncomingPoint& point);

@@ -25,6 +25,37 @@ Message notWritable(std::string_view label) {
             kTitleError};
 }
 
+Message controlIn(std::string_view label, char32_t character) {
+    std::string name;
+    switch (character) {
+        case 0x00:
+            name = "NUL";
+            break;
+        case 0x09:
+            name = "タブ";
+            break;
+        case 0x0A:
+            name = "改行 LF";
+            break;
+        case 0x0D:
+            name = "改行 CR";
+            break;
+        case 0x1B:
+            name = "ESC";
+            break;
+        case 0x7F:
+            name = "DEL";
+            break;
+        default: {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+            name = code;
+        }
+    }
+    return {std::string(label) + "に制御文字（" + name + "）は使えません", MessageCode::OkWarning,
+            kTitleError};
+}
+
 Message exported(std::size_t points, const std::vector<std::string>& passed) {
     std::string text = std::to_string(points) + "件のデータを書き出しました";
     if (!passed.empty()) {
@@ -66,8 +97,9 @@ Message refusal(const data::RecordProblem& problem) {
             return blankIn(label);
         case Kind::TooLong:
             return tooLong(label);
+        case Kind::Control:
+            return controlIn(label, problem.character);
         case Kind::NotEncodable:
-        case Kind::LineBreak:
             break;
     }
     return notWritable(label);

@@ -76,6 +76,8 @@ inline const Message kRetry{"もう一度やり直して下さい", MessageCode:
 [[nodiscard]] Message tooLong(std::string_view label);
 // "コメントにファイルに書けない文字があります".
 [[nodiscard]] Message notWritable(std::string_view label);
+// "山名に制御文字（タブ）は使えません": a character the file could not show.
+[[nodiscard]] Message controlIn(std::string_view label, char32_t character);
 
 // ridgemap check: an elevation the reader does not see.
 inline const std::string kElevationReadAsZero =
@@ -164,6 +166,11 @@ inline const Message kChangedOnDisk{
 [[nodiscard]] Message notNumeric(std::string_view label);
 // "緯度の分と秒は60未満で入力してください"
 [[nodiscard]] Message minutesSecondsOver(std::string_view label);
+// No place on Earth: a latitude past 90 degrees north or south, a longitude past 180.
+inline const Message kLatitudeOutOfRange{"緯度は-90〜90度の範囲で入力してください",
+                                         MessageCode::OkWarning, kTitleError};
+inline const Message kLongitudeOutOfRange{"経度は-180〜180度の範囲で入力してください",
+                                          MessageCode::OkWarning, kTitleError};
 // A record the reading rules would pass over, and so the list and the map would lose.
 inline const Message kNameStartsSkipped{"山名が「;」か「[」で始まるデータは読み込まれません",
                                         MessageCode::OkWarning, kTitleError};

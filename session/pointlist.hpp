@@ -96,12 +96,6 @@ enum class DiskState : std::uint8_t {
     Changed,  // anything else: the list can no longer save over it
 };
 
-// Why a whole record could not stand in the data file as register writes it, with the checks
-// of the window's numeric fields and the list's: name, latitude, longitude and elevation not
-// empty, the three numbers numbers, minutes and seconds below 60, the layout's refusals, and a
-// record the reading rules would pass over. nullopt when it can.
-[[nodiscard]] std::optional<Message> recordRefusal(const data::Record& record);
-
 // The sheet the window's fields describe, as show map takes it; nullopt when Text3 or Text4 is
 // no number.
 [[nodiscard]] std::optional<data::SheetExtent> sheetOf(const FieldTexts& fields);
@@ -132,12 +126,12 @@ class PointList {
     // The file's bytes as the list now stands.
     [[nodiscard]] std::string bytes() const { return doc_.write(); }
 
-    // The cell's field set to text, with the checks register makes and the numeric ones its
-    // fields' filters make: name, latitude, longitude and elevation not empty, latitude,
-    // longitude and elevation numbers, minutes and seconds below 60, the record laid out as
-    // register lays it out. A record the reading rules would pass over is refused too. The text
-    // goes in as register writes it, in the code page's forms, a number without the blanks
-    // around it; the line keeps its line end.
+    // The cell's field set to text, the whole record then judged as register judges it
+    // (checkRecord): refused for the edited field, or for anything the edit breaks in another.
+    // A row refused before for another field stays so, and is mended one field at a time; a
+    // field the file cannot hold at all (the layout's refusals) is mended first. The text goes
+    // in as register writes it, in the code page's forms, a number without the blanks around it;
+    // the line keeps its line end.
     [[nodiscard]] EditProposal proposeEdit(std::size_t row, ListColumn column,
                                            std::string_view text);
     [[nodiscard]] ListEdit proposeRemoval(std::vector<std::size_t> rows) const;

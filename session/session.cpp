@@ -8,6 +8,7 @@
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
 #include "data/pointfile.hpp"
+#include "session/recordcheck.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -125,9 +126,10 @@ Outcome Session::registerPoint(const FieldTexts& typed, Asker& asker) {
                               fileText(f, Field::Longitude), fileText(f, Field::Elevation),
                               fileText(f, Field::Index),     fileText(f, Field::Attribute),
                               fileText(f, Field::Comment)};
-    // A record the file could not give back is refused before anything is asked or written.
-    if (const auto problem = data::layoutRecord(record).problem) {
-        return say(msg::refusal(*problem), kRecordFields[static_cast<std::size_t>(problem->field)]);
+    // A record the file could not give back, or show map would pass over, is refused before
+    // anything is asked or written.
+    if (const auto refusal = checkRecord(record)) {
+        return say(refusal->reason, kRecordFields[static_cast<std::size_t>(refusal->field)]);
     }
 
     Outcome out;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -11,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "../session/refusal_cases.hpp"
+#include "data/document.hpp"
+
 namespace ridgemap::cli {
 namespace {
+
+using namespace std::string_literals;
 
 struct Ran {
     int status;
@@ -273,6 +279,76 @@ TEST_F(Files, CheckNamesEveryPlace) {
     const Ran missing = runWith({"check", path("none.mnd").c_str()});
     EXPECT_EQ(missing.status, kExitFailed);
     EXPECT_EQ(missing.err, path("none.mnd") + ": ファイルが見つかりません (ENOENT)\n");
+}
+
+// Every record a line can hold, each refused (or not) by the one check: check names exactly the
+// lines export passes over, in the same words, "-1" lines read as records and latitude 95.0000
+// among them; export carries every other record. Lines that are no record, or that only repeat
+// another (warnings), are another matter.
+TEST_F(Files, CheckNamesWhatExportPassesOver) {
+    std::string bytes = "MeshSize=-1\r\n";
+    std::vector<std::string> lines;
+    std::size_t carried = 0;
+    for (const session::testing::RefusalCase& c : session::testing::refusalCases()) {
+        const auto line = session::testing::lineOf(c.record());
+        if (!line) continue;
+        bytes += *line + "\r\n";
+        lines.push_back(c.label);
+        const auto kind = data::classifyLine(*line);
+        if (!c.reason && kind == data::LineKind::Record) ++carried;
+    }
+    // A point an older program wrote with "-1" in its elevation, and a header in the middle.
+    bytes += "X 35.1 136.1 -1\r\n-1\r\n";
+    const std::string data = path("KITA.MND");
+    write(data, bytes);
+
+    const Ran checked = runWith({"check", data.c_str()});
+    EXPECT_EQ(checked.status, kExitFailed);
+    std::string named;
+    std::istringstream out(checked.out);
+    for (std::string line; std::getline(out, line);) {
+        if (line.find(": warning: ") == std::string::npos) named += line + "\n";
+    }
+    auto lineOfCase = [&](const char* label) {
+        return std::find(lines.begin(), lines.end(), label) - lines.begin() + 2;
+    };
+    const auto older = static_cast<long>(lines.size()) + 2;
+    for (const auto& [line, reason] :
+         {std::pair{lineOfCase("latitude_95"), "緯度は-90〜90度の範囲で入力してください"},
+          {lineOfCase("minus_one_in_comment"), "「-1」を含むデータは読み込まれません"},
+          {older, "「-1」を含むデータは読み込まれません"}}) {
+        const std::string expected = data + ":" + std::to_string(line) + ": " + reason + "\n";
+        EXPECT_NE(named.find(expected), std::string::npos) << expected << named;
+    }
+    EXPECT_EQ(named.find(":" + std::to_string(older + 1) + ":"), std::string::npos);  // header
+
+    const std::string gpx = path("out.gpx");
+    const Ran exported = runWith({"export", data.c_str(), "--gpx", "-o", gpx.c_str()});
+    EXPECT_EQ(exported.status, kExitOk);
+    EXPECT_EQ(exported.err, named);
+    std::size_t written = 0;
+    for (std::size_t p = 0; (p = read(gpx).find("<wpt ", p)) != std::string::npos; ++p) ++written;
+    EXPECT_EQ(written, carried);
+    ASSERT_GT(carried, 10u);
+}
+
+// Control characters from a CSV keep the whole import out; the data file keeps its bytes.
+TEST_F(Files, ImportRefusesControlCharacters) {
+    const std::string into = path("KITA.MND");
+    write(into, "MeshSize=-1\r\n");
+    const std::string csv = path("in.csv");
+    write(csv, "name,lat,lon,ele\r\nA,35.5,136.5,100\r\nB\0C,35.5,136.5,1\r\n"s +
+                   "D\033E,35.5,136.5,1\r\n");
+    const Ran refused = runWith({"import", csv.c_str(), "--into", into.c_str()});
+    EXPECT_EQ(refused.status, kExitFailed);
+    std::istringstream err(refused.err);
+    std::vector<std::string> said;
+    for (std::string line; std::getline(err, line);) said.push_back(line);
+    ASSERT_EQ(said.size(), 3u) << refused.err;
+    EXPECT_EQ(said[0].rfind(csv + ":3: 山名に制御文字（NUL）は使えません", 0), 0u);
+    EXPECT_EQ(said[1].rfind(csv + ":4: 山名に制御文字（ESC）は使えません", 0), 0u);
+    EXPECT_EQ(said[2], "ridgemap: nothing was written");
+    EXPECT_EQ(read(into), "MeshSize=-1\r\n");
 }
 
 }  // namespace

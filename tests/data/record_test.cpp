@@ -89,6 +89,15 @@ TEST(RecordLayout, IndexAndAttributeMayFillTheirRoom) {
     EXPECT_EQ(layout.bytes.substr(43, 16 + 2 + 6), "0123456789ABCDEF\x8E\x52" + kTesuto);
 }
 
+// U+0020 and U+007E stand next to the controls refused below, and are written as they are.
+TEST(RecordLayout, TheCharactersBesideTheControlsAreWritten) {
+    Record r = kengamine();
+    r.comment = " ~ x~";
+    const Layout layout = layoutRecord(r);
+    ASSERT_EQ(layout.problem, std::nullopt);
+    EXPECT_EQ(layout.bytes.substr(61), " ~ x~\r\n");
+}
+
 struct Refusal {
     const char* label;
     Record record;
@@ -160,9 +169,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"wave_dash_in_name", with(F::Name, "〜"), {Kind::NotEncodable, F::Name}},
         Refusal{"emoji_in_comment", with(F::Comment, "晴れ😀"), {Kind::NotEncodable, F::Comment}},
         Refusal{"invalid_utf8_index", with(F::Index, "\xFF"), {Kind::NotEncodable, F::Index}},
-        Refusal{"cr_in_name", with(F::Name, "A\r"), {Kind::LineBreak, F::Name}},
-        Refusal{"lf_in_elevation", with(F::Elevation, "12\n"), {Kind::LineBreak, F::Elevation}},
-        Refusal{"crlf_in_comment", with(F::Comment, "a\r\nb"), {Kind::LineBreak, F::Comment}},
+        // Every control character, named with the field: no writer can put one in the file.
+        Refusal{"cr_in_name", with(F::Name, "A\r"), {Kind::Control, F::Name, U'\r'}},
+        Refusal{
+            "lf_in_elevation", with(F::Elevation, "12\n"), {Kind::Control, F::Elevation, U'\n'}},
+        Refusal{"crlf_in_comment", with(F::Comment, "a\r\nb"), {Kind::Control, F::Comment, U'\r'}},
+        Refusal{
+            "nul_in_name", with(F::Name, std::string("北\0岳", 7)), {Kind::Control, F::Name, 0}},
+        Refusal{"tab_in_name", with(F::Name, "北\t岳"), {Kind::Control, F::Name, U'\t'}},
+        Refusal{
+            "tab_before_latitude", with(F::Latitude, "\t35.45"), {Kind::Control, F::Latitude, 9}},
+        Refusal{"u0001_in_index", with(F::Index, "A\x01"), {Kind::Control, F::Index, 1}},
+        Refusal{
+            "esc_in_attribute", with(F::Attribute, "\x1b"), {Kind::Control, F::Attribute, 0x1B}},
+        Refusal{"u001f_in_comment", with(F::Comment, "\x1f"), {Kind::Control, F::Comment, 0x1F}},
+        Refusal{"del_in_comment", with(F::Comment, "x\x7f"), {Kind::Control, F::Comment, 0x7F}},
+        // Past U+007F: no control this layout knows of, but no character of the code page either.
+        Refusal{"u0080_in_comment", with(F::Comment, "\u0080"), {Kind::NotEncodable, F::Comment}},
+        // A blank after a tab is refused for the blank, as it was before tabs were.
+        Refusal{"blank_before_tab_wins",
+                with(F::Latitude, "\t 35.45"),
+                {Kind::BlankInNumber, F::Latitude}},
         // The earliest field in the record is reported.
         Refusal{"name_before_latitude",
                 with(F::Latitude, "35.45120", with(F::Name, "a b")),

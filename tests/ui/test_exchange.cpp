@@ -54,9 +54,10 @@ std::string sourceFile() {
            *data::encodeCp932("北 岳 35.4023 139.3456 3193 ") + "\r\n";
 }
 
+// Line 7 is named for the reason check gives it.
 const char* kExportReport =
     "3件のデータを書き出しました\n書き出さなかった行：\n6行目: 読めない行です（空白が足りません）\n"
-    "7行目: 緯度が数値ではありません";
+    "7行目: 緯度は数値で入力してください";
 
 const char* kCsvOnTheWorldDatum =
     "\xEF\xBB\xBF"

@@ -268,6 +268,40 @@ TEST_F(Messages, RegisterRefusesARecordThatWouldNotReadBack) {
     EXPECT_EQ(labelText(30), "");
 }
 
+// Records show map would pass over, or that name no place, are refused as well: they used to be
+// written, and the point was then missing from the map without a word.
+TEST_F(Messages, RegisterRefusesWhatShowMapWouldPassOver) {
+    sheet();
+    const QString f = dataFile();
+    const struct {
+        int field;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {12, "K-15", "「-1」を含むデータは読み込まれません"},
+        {10, "A-1", "「-1」を含むデータは読み込まれません"},
+        {9, "-12", "「-1」を含むデータは読み込まれません"},
+        {6, ";北岳", "山名が「;」か「[」で始まるデータは読み込まれません"},
+        {6, "[北岳", "山名が「;」か「[」で始まるデータは読み込まれません"},
+        {7, "35.6000", "緯度の分と秒は60未満で入力してください"},
+        {7, "95.0000", "緯度は-90〜90度の範囲で入力してください"},
+        {6, "北\t岳", "山名に制御文字（タブ）は使えません"},
+    };
+    for (const auto& c : cases) {
+        prompts->messages.clear();
+        point();
+        text1(c.field)->setText(QString::fromUtf8(c.text));
+        ASSERT_EQ(text1(c.field)->text(), QString::fromUtf8(c.text));  // the filter let it in
+        click("Command3");
+        ASSERT_EQ(prompts->messages.size(), 1u) << c.text;
+        EXPECT_EQ(prompts->messages[0], (ShownMessage{c.message, 48, kError}));
+        EXPECT_EQ(focused(), text1(c.field)) << c.text;
+        text1(c.field)->clear();
+    }
+    EXPECT_EQ(readBytes(f), "MeshSize=-1\r\n");
+    EXPECT_EQ(labelText(30), "");
+}
+
 // Blanks typed at the ends of a field are dropped before the checks and the file.
 TEST_F(Messages, BlanksAtTheEndsOfAFieldAreNotRefused) {
     sheet();
