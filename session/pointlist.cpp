@@ -285,6 +285,30 @@ std::string PointList::text(std::size_t r, ListColumn column) const {
     }
 }
 
+SortKey PointList::sortKey(std::size_t r, ListColumn column) const {
+    const ListRow& row = rows_[r];
+    auto number = [](double value) { return SortKey{1, value, {}}; };
+    switch (column) {
+        case ListColumn::Line:
+            return number(static_cast<double>(lineNumber(r)));
+        case ListColumn::Latitude:
+            return row.readable ? number(row.latitudeSeconds) : SortKey{};
+        case ListColumn::Longitude:
+            return row.readable ? number(row.longitudeSeconds) : SortKey{};
+        case ListColumn::Elevation:
+            return row.readable ? number(core::val(fields(r).elevation)) : SortKey{};
+        case ListColumn::OnSheet:
+            return number(row.onSheet ? 1 + *row.onSheet : 0);
+        default:
+            break;
+    }
+    std::string shown = text(r, column);
+    if (shown.empty()) return {};
+    if (const auto value = core::strictNumber(shown)) return number(*value);
+    if (auto bytes = data::encodeCp932(shown)) return {2, 0, std::move(*bytes)};
+    return {3, 0, std::move(shown)};  // a damaged line's text: after every other
+}
+
 std::optional<Message> recordRefusal(const data::Record& r) {
     using data::RecordField;
     for (const RecordField f : {RecordField::Name, RecordField::Latitude, RecordField::Longitude,
