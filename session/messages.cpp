@@ -2,10 +2,19 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/numtext.hpp"
 
 namespace ridgemap::session::msg {
+namespace {
+
+// The last part of a path, as a title or a question names the file.
+std::string fileNameOf(std::string_view path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
 
 Message cannotRead(long line) {
     return {"みねあるきデータが読み込めません：" + std::to_string(line) + "行目", MessageCode::Ok,
@@ -64,13 +73,45 @@ Message refusal(const data::RecordProblem& problem) {
         case Kind::BlankInName:
         case Kind::BlankInNumber:
             return blankIn(label);
-        case Kind::TooLong:
-            return tooLong(label);
+        case Kind::TooLong: {
+            Message m = tooLong(label);
+            if (const auto bytes = fieldRoomBytes(problem.field)) {
+                m.detail = std::string(label) + "は" + std::to_string(*bytes) + "バイト（全角" +
+                           std::to_string(*bytes / 2) + "文字）まで";
+            }
+            return m;
+        }
         case Kind::NotEncodable:
         case Kind::LineBreak:
             break;
     }
     return notWritable(label);
+}
+
+std::optional<std::size_t> fieldRoomBytes(data::RecordField field) {
+    // As layoutRecord lays a record out: the four fields the reader cuts at a blank keep one
+    // before the next column.
+    static constexpr std::array<std::size_t, 6> kRooms = {17, 7, 8, 7, 16, 2};
+    const auto i = static_cast<std::size_t>(field);
+    if (i >= kRooms.size()) return std::nullopt;
+    return kRooms[i];
+}
+
+std::string errorDetail(std::string_view path, const data::Error& error) {
+    if (path.empty()) return error.description();
+    return "ファイル：" + std::string(path) + "\n" + error.description();
+}
+
+std::string windowTitle(std::string_view title, std::string_view path) {
+    if (path.empty()) return std::string(title);
+    return std::string(title) + " - " + fileNameOf(path);
+}
+
+std::string withKeys(std::string_view name, const std::vector<std::string>& keys) {
+    std::string out(name);
+    for (std::size_t i = 0; i < keys.size(); ++i) out += (i == 0 ? "（" : "、") + keys[i];
+    if (!keys.empty()) out += "）";
+    return out;
 }
 
 Message scanCannotOpen(std::string_view path) {

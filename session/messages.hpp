@@ -3,6 +3,7 @@
 // one table, for the window and the command line alike.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,16 +13,18 @@
 namespace ridgemap::session {
 
 // A message box's code: a button set (0 OK, 3 Yes/No/Cancel, 4 Yes/No) plus an icon (32 the
-// question mark, 48 the exclamation mark) plus 256 when the second button is the default.
+// question mark, 48 the exclamation mark) plus 256 when the second button is the default, 512
+// when the third is.
 enum class MessageCode : int {
-    Ok = 0,                        // OK alone, no icon
-    OkWarning = 48,                // OK with the exclamation icon
-    YesNo = 4,                     // Yes and No
-    YesNoDefaultNo = 260,          // Yes and No, No the default button
-    YesNoCancel = 3,               // Yes, No and Cancel
-    QuestionYesNoCancel = 35,      // Yes, No and Cancel with the question icon
-    QuestionYesNo = 36,            // Yes and No with the question icon
-    QuestionYesNoDefaultNo = 292,  // the same, No the default button
+    Ok = 0,                                  // OK alone, no icon
+    OkWarning = 48,                          // OK with the exclamation icon
+    YesNo = 4,                               // Yes and No
+    YesNoDefaultNo = 260,                    // Yes and No, No the default button
+    YesNoCancel = 3,                         // Yes, No and Cancel
+    QuestionYesNoCancel = 35,                // Yes, No and Cancel with the question icon
+    QuestionYesNo = 36,                      // Yes and No with the question icon
+    QuestionYesNoDefaultNo = 292,            // the same, No the default button
+    QuestionYesNoCancelDefaultCancel = 547,  // Yes, No and Cancel, Cancel the default button
 };
 enum class Answer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
@@ -29,6 +32,12 @@ struct Message {
     std::string text;
     MessageCode code = MessageCode::Ok;
     std::string title;
+    // Shown below the text, smaller: why, where the text alone does not say it (the file and the
+    // line, the system's reason, the room a field has). Empty for none.
+    std::string detail = {};
+    // The buttons' own labels, in the code's order (Yes, No, Cancel), for a question whose
+    // answers say what they do; empty for the platform's Yes, No and Cancel.
+    std::vector<std::string> buttons = {};
     friend bool operator==(const Message&, const Message&) = default;
 };
 
@@ -100,8 +109,19 @@ inline const Message kCannotImport{"データを取り込めませんでした",
 
 // The label of a record's field in messages, its caption without the spacing: "山名", "ｲﾝﾃﾞｯｸｽ".
 [[nodiscard]] std::string_view fieldLabel(data::RecordField field);
-// The message for a record the file could not give back.
+// The message for a record the file could not give back; for a field too long, with its room as
+// the detail: "山名は17バイト（全角8文字）まで".
 [[nodiscard]] Message refusal(const data::RecordProblem& problem);
+// The bytes a field's room holds in a record line; nullopt for the comment, which runs to the
+// end of the line.
+[[nodiscard]] std::optional<std::size_t> fieldRoomBytes(data::RecordField field);
+// Why a file operation failed, for a message's detail: "ファイル：/home/a/KITA.MND" and the
+// error on the next line, "12行目: 読めない行です（…）". Without a file, the error alone.
+[[nodiscard]] std::string errorDetail(std::string_view path, const data::Error& error);
+// A window's title naming the file it shows: "データ一覧 - KITA.MND"; the title alone without one.
+[[nodiscard]] std::string windowTitle(std::string_view title, std::string_view path);
+// A command's name with its keys, as a tooltip shows them: "全体表示（F、Ctrl+0）".
+[[nodiscard]] std::string withKeys(std::string_view name, const std::vector<std::string>& keys);
 
 // The scan window: loading a scan names the file; the corner prompts and the frame's checks
 // stand in its status line.
