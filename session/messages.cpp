@@ -189,16 +189,32 @@ Message confirmDelete(std::size_t rows) {
             MessageCode::QuestionYesNo, kTitleList};
 }
 
-Message cannotReadList(std::string_view path, std::string_view why) {
-    return {"データファイルを読み込めませんでした：" + std::string(path) + "（" + std::string(why) +
-                "）",
-            MessageCode::OkWarning, kTitleError};
+Message saveChanges(std::string_view path) {
+    return {fileNameOf(path) + " への変更を保存しますか？",
+            MessageCode::QuestionYesNoCancel,
+            kTitleList,
+            std::string(path),
+            {"保存(&S)", "保存しない(&N)", "キャンセル"}};
 }
 
-Message cannotSaveList(std::string_view path, std::string_view why) {
-    return {"データファイルを保存出来ませんでした：" + std::string(path) + "（" + std::string(why) +
-                "）",
-            MessageCode::OkWarning, kTitleError};
+Message changedOnDisk(std::string_view path) {
+    return {
+        fileNameOf(path) + " は一覧に読み込んだ後でほかから変更されています",
+        MessageCode::QuestionYesNoCancelDefaultCancel,
+        kTitleList,
+        "読み込み直すと一覧で変更した内容が失われます。\n上書き保存するとほかで変更された内容が失"
+        "われます。",
+        {"読み込み直す(&R)", "上書き保存(&O)", "キャンセル"}};
+}
+
+Message cannotReadList(std::string_view path, const data::Error& error) {
+    return {"データファイルを読み込めませんでした", MessageCode::OkWarning, kTitleError,
+            errorDetail(path, error)};
+}
+
+Message cannotSaveList(std::string_view path, const data::Error& error) {
+    return {"データファイルを保存出来ませんでした", MessageCode::OkWarning, kTitleError,
+            errorDetail(path, error)};
 }
 
 Message notNumeric(std::string_view label) {
@@ -234,9 +250,11 @@ std::string removalName(std::size_t rows) {
     return std::to_string(rows) + "件の削除";
 }
 
-std::string listStatus(std::string_view fileName, std::size_t rows, bool modified) {
-    return std::string(fileName) + "　" + std::to_string(rows) + "件" +
-           (modified ? "（未保存）" : "");
+std::string listStatus(std::string_view fileName, std::size_t rows, bool modified,
+                       std::optional<std::size_t> shown) {
+    const std::string count = shown ? std::to_string(*shown) + " / " + std::to_string(rows) + " 件"
+                                    : std::to_string(rows) + "件";
+    return std::string(fileName) + "　" + count + (modified ? "（未保存）" : "");
 }
 
 }  // namespace ridgemap::session::msg

@@ -170,16 +170,16 @@ inline const std::string kScanOutsideFrame = "図郭の外です。図郭の中�
 inline const std::string kTitleList = "データ一覧";
 // "選択した 3 件のデータを削除しますか？"
 [[nodiscard]] Message confirmDelete(std::size_t rows);
-inline const Message kSaveChanges{"変更を保存しますか？", MessageCode::QuestionYesNoCancel,
-                                  kTitleList};
-inline const Message kChangedOnDisk{
-    "データファイルは一覧に読み込んだ後でほかから変更されています。上書きせずに読み込み直しますか？"
-    "（一覧で変更した内容は失われます）",
-    MessageCode::QuestionYesNoDefaultNo, kTitleList};
-// "データファイルを読み込めませんでした：/home/a/KITA.MND（ファイルが見つかりません）"
-[[nodiscard]] Message cannotReadList(std::string_view path, std::string_view why);
-// "データファイルを保存出来ませんでした：/home/a/KITA.MND（ファイルへのアクセスが許可されていません）"
-[[nodiscard]] Message cannotSaveList(std::string_view path, std::string_view why);
+// Before the list's changes are let go: "KITA.MND への変更を保存しますか？", answered 保存 (Yes),
+// 保存しない (No) or キャンセル; the detail is the whole path.
+[[nodiscard]] Message saveChanges(std::string_view path);
+// A save that found the file changed since the list read it: 読み込み直す (Yes) drops the list's
+// changes, 上書き保存 (No) writes them over the other ones, キャンセル (the default) keeps both.
+[[nodiscard]] Message changedOnDisk(std::string_view path);
+// "データファイルを読み込めませんでした", the file and why as the detail.
+[[nodiscard]] Message cannotReadList(std::string_view path, const data::Error& error);
+// "データファイルを保存出来ませんでした", the file and why as the detail.
+[[nodiscard]] Message cannotSaveList(std::string_view path, const data::Error& error);
 // "緯度は数値で入力してください"
 [[nodiscard]] Message notNumeric(std::string_view label);
 // "緯度の分と秒は60未満で入力してください"
@@ -208,8 +208,10 @@ inline const std::string kOffSheet = "×";
 // What the undo and redo items name: "山名の変更", "3件の削除".
 [[nodiscard]] std::string editName(std::string_view label);
 [[nodiscard]] std::string removalName(std::size_t rows);
-// The status line: "KITA.MND　12件", and while there is something to save, "（未保存）".
-[[nodiscard]] std::string listStatus(std::string_view fileName, std::size_t rows, bool modified);
+// The status line: "KITA.MND　12件", and while there is something to save, "（未保存）". While a
+// filter keeps some rows back, the rows shown first: "KITA.MND　1 / 12 件".
+[[nodiscard]] std::string listStatus(std::string_view fileName, std::size_t rows, bool modified,
+                                     std::optional<std::size_t> shown = std::nullopt);
 
 }  // namespace msg
 }  // namespace ridgemap::session

@@ -559,4 +559,13 @@ data::Status PointList::save() {
     return {};
 }
 
+data::Status PointList::saveOver() {
+    auto now = data::readDataFile(path_);
+    if (!now && now.error().kind != data::ErrorKind::NotFound) return now.error();
+    std::string before = std::exchange(disk_, now ? std::move(now).value() : std::string());
+    data::Status saved = save();
+    if (!saved) disk_ = std::move(before);
+    return saved;
+}
+
 }  // namespace ridgemap::session

@@ -174,6 +174,9 @@ class PointList {
     // Writes the whole file, whole or not at all, unless something else changed it since the
     // list read or wrote it (Changed) or the user may not write it (Permission).
     [[nodiscard]] data::Status save();
+    // The same over whatever the file holds now, when the user has been told that the file
+    // changed and chose the list's rows over it.
+    [[nodiscard]] data::Status saveOver();
 
   private:
     void buildRows();
