@@ -145,8 +145,7 @@ Message scanCancelled(std::string_view path) {
 }
 
 std::string cornerPrompt(int step) {
-    return "図郭の" + std::string(kCornerNames[step]) + "の隅をクリックしてください（" +
-           std::to_string(step + 1) + "/4）";
+    return "図郭の四隅をクリックしてください（" + std::to_string(step + 1) + "/4、どの隅からでも）";
 }
 
 std::string cornerMovePrompt(int corner) {

@@ -135,9 +135,12 @@ inline const std::string kTitleScan = "スキャン画像";
 [[nodiscard]] Message scanDamaged(std::string_view path);
 [[nodiscard]] Message scanCancelled(std::string_view path);
 inline const std::string kScanLoading = "画像を読み込んでいます…";
-// The corners in the order they are asked for.
+// What to do first, from the moment a scan without a frame is shown.
+inline const std::string kScanStart =
+    "四隅を指定するには C キーを押して、図郭の四隅をどの順でもクリックしてください";
+// The corners as the frame names them.
 inline constexpr std::string_view kCornerNames[4] = {"左上", "右上", "左下", "右下"};
-// "図郭の左上の隅をクリックしてください（1/4）"
+// "図郭の四隅をクリックしてください（1/4、どの隅からでも）"
 [[nodiscard]] std::string cornerPrompt(int step);
 // Moving one corner from the keyboard: "図郭の右下の隅の位置を決めてください"
 [[nodiscard]] std::string cornerMovePrompt(int corner);
