@@ -35,7 +35,9 @@ void placeOnScreen(QWidget& window) {
     if (!screen) return;
     const bool placed = window.property(kPlaced).toBool();
     const QMargins margins = placed || !owner ? frameMargins(window) : frameMargins(*owner);
-    QRect frame = window.geometry().marginsAdded(margins);
+    // From pos(), which is the frame's place even while a move of a hidden window waits for the
+    // window system's frame.
+    QRect frame(window.pos(), window.size().grownBy(margins));
     if (!placed && owner) frame.moveCenter(owner->frameGeometry().center());
     const QRect fitted = fitWithin(frame, screen->availableGeometry());
     window.resize(fitted.marginsRemoved(margins).size());
