@@ -6,10 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace ridgemap::ui {
 
@@ -31,7 +35,21 @@ session::Answer QtPrompts::message(const session::Message& m) {
     box.setWindowTitle(QString::fromStdString(m.title));
     box.setText(QString::fromStdString(m.text));
     // The detail in Qt's own place for it, below the text: the text stays what it always says.
-    if (!m.detail.empty()) box.setInformativeText(QString::fromStdString(m.detail));
+    if (!m.detail.empty()) {
+        const QString detail = QString::fromStdString(m.detail);
+        box.setInformativeText(detail);
+        // Japanese breaks between any two characters, and the box is only as wide as its text:
+        // a short detail would be broken mid-word. Each line whole, up to half the screen.
+        if (auto* info = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            int widest = 0;
+            for (const QString& line : detail.split(u'\n')) {
+                widest = std::max(widest, info->fontMetrics().horizontalAdvance(line));
+            }
+            const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+            const int half = screen ? screen->availableGeometry().width() / 2 : widest;
+            info->setMinimumWidth(std::min(widest + 2, half));
+        }
+    }
     // A code is a button set (low four bits), an icon (bits 4-6) and a default button (bits 8
     // and 9: the second or the third).
     const int code = static_cast<int>(m.code);

@@ -358,5 +358,32 @@ TEST(RealPrompts, DetailAndOwnButtons) {
     }
 }
 
+// A short detail is not broken in the middle of its words: Japanese may break anywhere, and
+// the box would be only as wide as its text.
+TEST(RealPrompts, AShortDetailKeepsItsLinesWhole) {
+    QWidget parent;
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ui::QtPrompts prompts(&parent);
+    const session::Message tooLong =
+        session::msg::refusal({data::RecordProblem::Kind::TooLong, data::RecordField::Name});
+    ASSERT_FALSE(tooLong.detail.empty());
+    int shown = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        for (QLabel* l : box->findChildren<QLabel*>()) {
+            if (l->text() != QString::fromStdString(tooLong.detail)) continue;
+            shown = l->width();
+            needed = l->fontMetrics().horizontalAdvance(l->text());
+        }
+        box->close();
+    });
+    prompts.message(tooLong);
+    ASSERT_GT(needed, 0);
+    EXPECT_GE(shown, needed);
+}
+
 }  // namespace
 }  // namespace ridgemap::test
