@@ -2,10 +2,19 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/numtext.hpp"
 
 namespace ridgemap::session::msg {
+namespace {
+
+// The last part of a path, as a title or a question names the file.
+std::string fileNameOf(std::string_view path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
 
 Message cannotRead(long line) {
     return {"みねあるきデータが読み込めません：" + std::to_string(line) + "行目", MessageCode::Ok,
@@ -95,14 +104,46 @@ Message refusal(const data::RecordProblem& problem) {
         case Kind::BlankInName:
         case Kind::BlankInNumber:
             return blankIn(label);
-        case Kind::TooLong:
-            return tooLong(label);
+        case Kind::TooLong: {
+            Message m = tooLong(label);
+            if (const auto bytes = fieldRoomBytes(problem.field)) {
+                m.detail = std::string(label) + "は" + std::to_string(*bytes) + "バイト（全角" +
+                           std::to_string(*bytes / 2) + "文字）まで";
+            }
+            return m;
+        }
         case Kind::Control:
             return controlIn(label, problem.character);
         case Kind::NotEncodable:
             break;
     }
     return notWritable(label);
+}
+
+std::optional<std::size_t> fieldRoomBytes(data::RecordField field) {
+    // As layoutRecord lays a record out: the four fields the reader cuts at a blank keep one
+    // before the next column.
+    static constexpr std::array<std::size_t, 6> kRooms = {17, 7, 8, 7, 16, 2};
+    const auto i = static_cast<std::size_t>(field);
+    if (i >= kRooms.size()) return std::nullopt;
+    return kRooms[i];
+}
+
+std::string errorDetail(std::string_view path, const data::Error& error) {
+    if (path.empty()) return error.description();
+    return "ファイル：" + std::string(path) + "\n" + error.description();
+}
+
+std::string windowTitle(std::string_view title, std::string_view path) {
+    if (path.empty()) return std::string(title);
+    return std::string(title) + " - " + fileNameOf(path);
+}
+
+std::string withKeys(std::string_view name, const std::vector<std::string>& keys) {
+    std::string out(name);
+    for (std::size_t i = 0; i < keys.size(); ++i) out += (i == 0 ? "（" : "、") + keys[i];
+    if (!keys.empty()) out += "）";
+    return out;
 }
 
 Message scanCannotOpen(std::string_view path) {
@@ -136,8 +177,7 @@ Message scanCancelled(std::string_view path) {
 }
 
 std::string cornerPrompt(int step) {
-    return "図郭の" + std::string(kCornerNames[step]) + "の隅をクリックしてください（" +
-           std::to_string(step + 1) + "/4）";
+    return "図郭の四隅をクリックしてください（" + std::to_string(step + 1) + "/4、どの隅からでも）";
 }
 
 std::string cornerMovePrompt(int corner) {
@@ -180,16 +220,32 @@ Message confirmDelete(std::size_t rows) {
             MessageCode::QuestionYesNo, kTitleList};
 }
 
-Message cannotReadList(std::string_view path, std::string_view why) {
-    return {"データファイルを読み込めませんでした：" + std::string(path) + "（" + std::string(why) +
-                "）",
-            MessageCode::OkWarning, kTitleError};
+Message saveChanges(std::string_view path) {
+    return {fileNameOf(path) + " への変更を保存しますか？",
+            MessageCode::QuestionYesNoCancel,
+            kTitleList,
+            std::string(path),
+            {"保存(&S)", "保存しない(&N)", "キャンセル"}};
 }
 
-Message cannotSaveList(std::string_view path, std::string_view why) {
-    return {"データファイルを保存出来ませんでした：" + std::string(path) + "（" + std::string(why) +
-                "）",
-            MessageCode::OkWarning, kTitleError};
+Message changedOnDisk(std::string_view path) {
+    return {
+        fileNameOf(path) + " は一覧に読み込んだ後でほかから変更されています",
+        MessageCode::QuestionYesNoCancelDefaultCancel,
+        kTitleList,
+        "読み込み直すと一覧で変更した内容が失われます。\n上書き保存するとほかで変更された内容が失"
+        "われます。",
+        {"読み込み直す(&R)", "上書き保存(&O)", "キャンセル"}};
+}
+
+Message cannotReadList(std::string_view path, const data::Error& error) {
+    return {"データファイルを読み込めませんでした", MessageCode::OkWarning, kTitleError,
+            errorDetail(path, error)};
+}
+
+Message cannotSaveList(std::string_view path, const data::Error& error) {
+    return {"データファイルを保存出来ませんでした", MessageCode::OkWarning, kTitleError,
+            errorDetail(path, error)};
 }
 
 Message notNumeric(std::string_view label) {
@@ -225,9 +281,11 @@ std::string removalName(std::size_t rows) {
     return std::to_string(rows) + "件の削除";
 }
 
-std::string listStatus(std::string_view fileName, std::size_t rows, bool modified) {
-    return std::string(fileName) + "　" + std::to_string(rows) + "件" +
-           (modified ? "（未保存）" : "");
+std::string listStatus(std::string_view fileName, std::size_t rows, bool modified,
+                       std::optional<std::size_t> shown) {
+    const std::string count = shown ? std::to_string(*shown) + " / " + std::to_string(rows) + " 件"
+                                    : std::to_string(rows) + "件";
+    return std::string(fileName) + "　" + count + (modified ? "（未保存）" : "");
 }
 
 }  // namespace ridgemap::session::msg

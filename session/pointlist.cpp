@@ -190,6 +190,30 @@ std::string PointList::text(std::size_t r, ListColumn column) const {
     }
 }
 
+SortKey PointList::sortKey(std::size_t r, ListColumn column) const {
+    const ListRow& row = rows_[r];
+    auto number = [](double value) { return SortKey{1, value, {}}; };
+    switch (column) {
+        case ListColumn::Line:
+            return number(static_cast<double>(lineNumber(r)));
+        case ListColumn::Latitude:
+            return row.readable ? number(row.latitudeSeconds) : SortKey{};
+        case ListColumn::Longitude:
+            return row.readable ? number(row.longitudeSeconds) : SortKey{};
+        case ListColumn::Elevation:
+            return row.readable ? number(core::val(fields(r).elevation)) : SortKey{};
+        case ListColumn::OnSheet:
+            return number(row.onSheet ? 1 + *row.onSheet : 0);
+        default:
+            break;
+    }
+    std::string shown = text(r, column);
+    if (shown.empty()) return {};
+    if (const auto value = core::strictNumber(shown)) return number(*value);
+    if (auto bytes = data::encodeCp932(shown)) return {2, 0, std::move(*bytes)};
+    return {3, 0, std::move(shown)};  // a damaged line's text: after every other
+}
+
 EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::string_view typed) {
     const auto field = recordFieldOf(column);
     if (r >= rows_.size() || !field) return {};
@@ -401,6 +425,15 @@ data::Status PointList::save() {
     if (const data::Status s = data::replaceDataFile(path_, disk_, bytes); !s) return s;
     disk_ = std::move(bytes);
     return {};
+}
+
+data::Status PointList::saveOver() {
+    auto now = data::readDataFile(path_);
+    if (!now && now.error().kind != data::ErrorKind::NotFound) return now.error();
+    std::string before = std::exchange(disk_, now ? std::move(now).value() : std::string());
+    data::Status saved = save();
+    if (!saved) disk_ = std::move(before);
+    return saved;
 }
 
 }  // namespace ridgemap::session

@@ -70,6 +70,18 @@ struct ListEdit {
     std::string name;                              // "山名の変更", "3件の削除"
 };
 
+// Where a cell stands when the rows are sorted by its column: by group first, then by number,
+// then by bytes. A number column sorts by value, its unreadable rows first; a text column puts
+// the empty cell first, then cells that are numbers by value, then texts by their bytes in the
+// code page, as spreadsheets sort them without furigana: Latin letters and kana before kanji,
+// the first-level kanji in reading order.
+struct SortKey {
+    int group = 0;
+    double number = 0;
+    std::string bytes;
+    friend auto operator<=>(const SortKey&, const SortKey&) = default;
+};
+
 // A proposed cell edit: the edit, or why it is refused; neither when nothing would change.
 struct EditProposal {
     std::optional<ListEdit> edit;
@@ -122,6 +134,7 @@ class PointList {
     }
     // What the cell shows, UTF-8.
     [[nodiscard]] std::string text(std::size_t row, ListColumn column) const;
+    [[nodiscard]] SortKey sortKey(std::size_t row, ListColumn column) const;
     [[nodiscard]] const data::PointDocument& document() const { return doc_; }
     // The file's bytes as the list now stands.
     [[nodiscard]] std::string bytes() const { return doc_.write(); }
@@ -155,6 +168,9 @@ class PointList {
     // Writes the whole file, whole or not at all, unless something else changed it since the
     // list read or wrote it (Changed) or the user may not write it (Permission).
     [[nodiscard]] data::Status save();
+    // The same over whatever the file holds now, when the user has been told that the file
+    // changed and chose the list's rows over it.
+    [[nodiscard]] data::Status saveOver();
 
   private:
     void buildRows();

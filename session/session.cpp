@@ -138,6 +138,7 @@ Outcome Session::registerPoint(const FieldTexts& typed, Asker& asker) {
         if (appended.status != data::AppendStatus::Appended) {
             out.message = msg::kCannotRegister;
             out.error = appended.error;
+            out.errorFile = currentDataFile();
             return out;
         }
     } else {
@@ -174,6 +175,7 @@ Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
     if (appended.status != data::AppendStatus::Appended) {
         out.message = msg::kCannotImport;
         out.error = appended.error;
+        out.errorFile = currentDataFile();
         return out;
     }
     out.message = msg::imported(records.size());
@@ -229,6 +231,7 @@ Outcome Session::showMap(const FieldTexts& f) {
         out.message = msg::cannotRead(*failedAt);
         out.error =
             report.error ? *report.error : data::Error(data::ErrorKind::PastTable, *failedAt);
+        out.errorFile = currentDataFile();
         return out;
     }
     out.markers.reserve(static_cast<std::size_t>(report.count));
@@ -270,6 +273,7 @@ Outcome Session::newDataFile(Asker& asker) {
     if (data::fileKind(*path) == data::FileKind::None) {
         Outcome out = say(msg::kCannotCreateData);
         out.error = data::Error(data::ErrorKind::NotADataFile);
+        out.errorFile = *path;
         return out;
     }
     // Replacing a file of points is asked first; No leaves everything as it was.
@@ -277,6 +281,7 @@ Outcome Session::newDataFile(Asker& asker) {
     if (const data::Status made = data::createDataFile(*path); !made) {
         Outcome out = say(msg::kCannotCreateData);
         out.error = made.error();
+        out.errorFile = *path;
         return out;
     }
     names_[slot(Dialog::Data)] = *path;
@@ -311,6 +316,7 @@ Outcome Session::openSettings(Asker& asker) {
     if (const data::Status loaded = data::loadSettings(*path, settings_); !loaded) {
         Outcome out = say(msg::kCannotOpenSettings);
         out.error = loaded.error();
+        out.errorFile = *path;
         return out;
     }
     Outcome out;
@@ -342,6 +348,7 @@ Outcome Session::saveSettings(const FieldTexts& typed, Asker& asker) {
     if (const data::Status saved = data::saveSettings(*path, s); !saved) {
         Outcome out = say(msg::kCannotCreateSettings);
         out.error = saved.error();
+        out.errorFile = *path;
         return out;
     }
     return {};

@@ -65,7 +65,8 @@ struct Outcome {
     int markerColour = kColourRead;
     std::optional<Message> message;    // shown once the rest is applied
     std::optional<Field> focus;        // after the message
-    std::optional<data::Error> error;  // what went wrong behind the message, for the log
+    std::optional<data::Error> error;  // what went wrong behind the message
+    std::string errorFile;             // the file the error is about, where there is one
 };
 
 // What a click on the scan did: the fields it wrote with the compute command's outcome, or,

@@ -55,7 +55,14 @@ void Form1::apply(const session::Outcome& out) {
     const auto count = session_.count();
     count_->setText(count ? QString::number(*count) : QString());
     if (out.error) qInfo("ridgemap: %s", out.error->description().c_str());
-    if (out.message) showMessage(*prompts_, *out.message);
+    if (out.message) {
+        // The fixed text says what failed; below it, what went wrong and where.
+        session::Message shown = *out.message;
+        if (out.error && shown.detail.empty()) {
+            shown.detail = session::msg::errorDetail(out.errorFile, *out.error);
+        }
+        showMessage(*prompts_, shown);
+    }
     if (out.focus) field(*out.focus)->setFocus();
     showScanMarks();
 }

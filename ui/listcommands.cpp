@@ -30,8 +30,8 @@ void Form1::showList() {
                 return;
             }
         } else {
-            list_->commitEditor();  // the text typed in a cell is a change of the list's
-            if (list_->isModified()) {
+            // The text typed in a cell is a change of the list's, kept in its cell if refused.
+            if (!list_->commitEditor() || list_->isModified()) {
                 list_->setSheet(sheet);
             } else {
                 list_->open(path, sheet);

@@ -1,19 +1,28 @@
 #include "ui/prompts.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace ridgemap::ui {
 
-session::Answer QtPrompts::message(const QString& text, session::MessageCode messageCode,
-                                   const QString& title) {
+session::Answer Prompts::message(const QString& text, session::MessageCode code,
+                                 const QString& title) {
+    return message(session::Message{text.toStdString(), code, title.toStdString()});
+}
+
+session::Answer QtPrompts::message(const session::Message& m) {
     // Over the window the user is in: the list window as much as the main one.
     QWidget* over = parent_;
     for (QWidget* w = QApplication::activeWindow(); w && parent_; w = w->parentWidget()) {
@@ -23,10 +32,27 @@ session::Answer QtPrompts::message(const QString& text, session::MessageCode mes
         }
     }
     QMessageBox box(over);
-    box.setWindowTitle(title);
-    box.setText(text);
-    // A code is a button set (low four bits), an icon (bits 4-6) and a default button (bit 8).
-    const int code = static_cast<int>(messageCode);
+    box.setWindowTitle(QString::fromStdString(m.title));
+    box.setText(QString::fromStdString(m.text));
+    // The detail in Qt's own place for it, below the text: the text stays what it always says.
+    if (!m.detail.empty()) {
+        const QString detail = QString::fromStdString(m.detail);
+        box.setInformativeText(detail);
+        // Japanese breaks between any two characters, and the box is only as wide as its text:
+        // a short detail would be broken mid-word. Each line whole, up to half the screen.
+        if (auto* info = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            int widest = 0;
+            for (const QString& line : detail.split(u'\n')) {
+                widest = std::max(widest, info->fontMetrics().horizontalAdvance(line));
+            }
+            const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+            const int half = screen ? screen->availableGeometry().width() / 2 : widest;
+            info->setMinimumWidth(std::min(widest + 2, half));
+        }
+    }
+    // A code is a button set (low four bits), an icon (bits 4-6) and a default button (bits 8
+    // and 9: the second or the third).
+    const int code = static_cast<int>(m.code);
     switch (code & 0x70) {
         case 0x20:
             box.setIcon(QMessageBox::Question);
@@ -39,20 +65,32 @@ session::Answer QtPrompts::message(const QString& text, session::MessageCode mes
             break;
     }
     const bool secondIsDefault = (code & 0x100) != 0;
+    const bool thirdIsDefault = (code & 0x200) != 0;
+    QList<QMessageBox::StandardButton> buttons;
     switch (code & 0xF) {
         case static_cast<int>(session::MessageCode::YesNo):
+            buttons = {QMessageBox::Yes, QMessageBox::No};
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
             break;
         case static_cast<int>(session::MessageCode::YesNoCancel):
+            buttons = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
+            box.setDefaultButton(thirdIsDefault    ? QMessageBox::Cancel
+                                 : secondIsDefault ? QMessageBox::No
+                                                   : QMessageBox::Yes);
             box.setEscapeButton(QMessageBox::Cancel);
             break;
         default:
+            buttons = {QMessageBox::Ok};
             box.setStandardButtons(QMessageBox::Ok);
             box.setDefaultButton(QMessageBox::Ok);
             break;
+    }
+    // The answers keep their meaning under the labels the question gives them.
+    for (qsizetype i = 0; i < buttons.size() && i < static_cast<qsizetype>(m.buttons.size()); ++i) {
+        box.button(buttons[i])
+            ->setText(QString::fromStdString(m.buttons[static_cast<std::size_t>(i)]));
     }
     const int answer = box.exec();
     if (answer == QMessageBox::Yes) return session::Answer::Yes;
@@ -166,7 +204,7 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
 }
 
 session::Answer showMessage(Prompts& prompts, const session::Message& m) {
-    return prompts.message(QString::fromStdString(m.text), m.code, QString::fromStdString(m.title));
+    return prompts.message(m);
 }
 
 session::Answer PromptsAsker::ask(const session::Message& question) {

@@ -10,10 +10,12 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "ui/canvas.hpp"
 #include "session/messages.hpp"
+#include "ui/canvas.hpp"
 
 namespace ridgemap::ui {
 
@@ -46,10 +48,19 @@ double stepZoom(double zoom, int direction) {
     return std::pow(2.0, next / 2.0);
 }
 
+// The tooltip says the keys too: a toolbar button shows no shortcut of its own.
 QAction* makeAction(QWidget* owner, const QString& text, QList<QKeySequence> keys) {
     auto* a = new QAction(text, owner);
     a->setShortcuts(keys);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    std::vector<std::string> names;
+    for (const QKeySequence& k : keys) {
+        const std::string name = k.toString(QKeySequence::NativeText).toStdString();
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+    a->setToolTip(QString::fromStdString(msg::withKeys(text.toStdString(), names)));
     owner->addAction(a);
     return a;
 }
@@ -277,6 +288,15 @@ void ScanView::placeCorner(QPointF at) {
         ++step_;
         setPrompt(QString::fromStdString(msg::cornerPrompt(step_)));
     } else {
+        // Four clicks in any order: named by where they lie. A single corner asked for by name
+        // stays that corner.
+        if (!single_) {
+            const core::FrameCorners named =
+                core::cornersByPosition({toImage(*corners_[0]), toImage(*corners_[1]),
+                                         toImage(*corners_[2]), toImage(*corners_[3])});
+            corners_ = {toPoint(named.topLeft), toPoint(named.topRight), toPoint(named.bottomLeft),
+                        toPoint(named.bottomRight)};
+        }
         step_ = -1;
         single_ = false;
         setPrompt(QString::fromStdString(msg::kCornersSet));
@@ -504,8 +524,11 @@ void ScanView::drawOverlays(QPainter& p) const {
     const bool warned = !frameWarning_.isEmpty();
     const QColor frameColour = warned ? QColor(255, 96, 0) : QColor(255, 0, 255);
     p.setPen(QPen(frameColour, 1.5, warned ? Qt::DashLine : Qt::SolidLine));
+    // While the four are being clicked they are in the order clicked, not yet named: no sides,
+    // and each marked with its number.
+    const bool clicking = step_ >= 0 && !single_;
     const int ring[4] = {0, 1, 3, 2};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && !clicking; ++i) {
         const auto& a = corners_[static_cast<std::size_t>(ring[i])];
         const auto& b = corners_[static_cast<std::size_t>(ring[(i + 1) % 4])];
         if (a && b) p.drawLine(viewportAt(*a), viewportAt(*b));
@@ -517,8 +540,11 @@ void ScanView::drawOverlays(QPainter& p) const {
         const QPointF at = viewportAt(*c);
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
-        p.drawText(at + QPointF(7, -7), QString::fromUtf8(msg::kCornerNames[i].data(),
-                                                        static_cast<qsizetype>(msg::kCornerNames[i].size())));
+        p.drawText(at + QPointF(7, -7),
+                   clicking
+                       ? QString::number(i + 1)
+                       : QString::fromUtf8(msg::kCornerNames[i].data(),
+                                           static_cast<qsizetype>(msg::kCornerNames[i].size())));
     }
     // The data file's points and the one just computed.
     p.setPen(QPen(paletteColour(session::kColourRead), 1.5));

@@ -80,7 +80,7 @@ class ScanView : public QAbstractScrollArea {
     void zoomIn();
     void zoomOut();
     void actualSize();
-    // Asks for the four corners in the order 左上, 右上, 左下, 右下.
+    // Asks for the four corners, clicked in any order and named by where they lie.
     void startCornerMode();
     // Asks for one corner again (0 左上 to 3 右下), starting from where it is.
     void moveCorner(int corner);

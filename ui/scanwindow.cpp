@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "ui/onscreen.hpp"
 #include "ui/scanview.hpp"
 
 namespace ridgemap::ui {
@@ -45,6 +47,9 @@ ScanWindow::ScanWindow(QWidget* parent)
     cancelAction_->setObjectName(QStringLiteral("ScanCancel"));
     cancelAction_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancelAction_->setShortcutContext(Qt::WindowShortcut);
+    cancelAction_->setToolTip(QString::fromStdString(msg::withKeys(
+        cancelAction_->text().toStdString(),
+        {cancelAction_->shortcut().toString(QKeySequence::NativeText).toStdString()})));
     addAction(cancelAction_);
     cancelButton_->setDefaultAction(cancelAction_);
     statusBar()->addWidget(status_, 1);
@@ -57,7 +62,9 @@ ScanWindow::ScanWindow(QWidget* parent)
     connect(loader_, &ScanLoader::loaded, this, [this](std::shared_ptr<const ScanImage> scan) {
         loadingShown(false);
         view_->setScan(std::move(scan));
-        setStatus(QString());
+        setWindowTitle(QString::fromStdString(
+            msg::windowTitle(msg::kTitleScan, QFileInfo(loadingPath_).fileName().toStdString())));
+        setStatus(idleStatus());
         view_->setFocus();
         emit loaded(loadingPath_);
     });
@@ -66,7 +73,9 @@ ScanWindow::ScanWindow(QWidget* parent)
         setStatus(QString::fromStdString(failure.message.text));
         if (failure.kind != ScanError::Cancelled) emit loadFailed(failure.message);
     });
-    connect(view_, &ScanView::promptChanged, this, &ScanWindow::setStatus);
+    // Between prompts, what there is to do next.
+    connect(view_, &ScanView::promptChanged, this,
+            [this](const QString& prompt) { setStatus(prompt.isEmpty() ? idleStatus() : prompt); });
     connect(view_, &ScanView::picked, this, &ScanWindow::picked);
     connect(view_, &ScanView::cornersChanged, this, &ScanWindow::checkFrame);
     resize(900, 700);
@@ -99,7 +108,20 @@ void ScanWindow::loadingShown(bool shown) {
 void ScanWindow::clear() {
     loader_->cancel();
     view_->setScan(nullptr);
+    setWindowTitle(QString::fromStdString(msg::kTitleScan));
     setStatus(QString());
+}
+
+void ScanWindow::setVisible(bool visible) {
+    if (visible && !isVisible()) placeOnScreen(*this);
+    QMainWindow::setVisible(visible);
+}
+
+QString ScanWindow::idleStatus() const {
+    if (!view_->scan()) return {};
+    if (!view_->corners()) return QString::fromStdString(msg::kScanStart);
+    if (!view_->frameWarning().isEmpty()) return view_->frameWarning();
+    return QString::fromStdString(msg::kCornersSet);
 }
 
 QString ScanWindow::shownPath() const {
@@ -113,6 +135,7 @@ void ScanWindow::setFrame(const core::FrameCorners& corners) {
 
 void ScanWindow::clearFrame() {
     view_->clearCorners();
+    setStatus(idleStatus());
     emit frameCleared();
 }
 

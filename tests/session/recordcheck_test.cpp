@@ -55,7 +55,10 @@ TEST_P(EveryPath, TheCheckItself) {
     }
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->field, c.field);
-    EXPECT_EQ(refusal->reason, (Message{c.reason, MessageCode::OkWarning, "エラーメッセージ"}));
+    // The text, code and title the box shows; a detail may follow below them.
+    EXPECT_EQ(refusal->reason.text, c.reason);
+    EXPECT_EQ(refusal->reason.code, MessageCode::OkWarning);
+    EXPECT_EQ(refusal->reason.title, "エラーメッセージ");
     const std::vector<RecordRefusal> all = everyRefusal(c.record());
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], *refusal);

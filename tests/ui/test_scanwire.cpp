@@ -115,7 +115,7 @@ TEST_F(ScanWire, TheMenuOpensOneScanWindowAndBringsItUpAgain) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->isWindow());
     EXPECT_EQ(w->windowModality(), Qt::NonModal);
-    EXPECT_EQ(w->windowTitle(), "スキャン画像");
+    EXPECT_EQ(w->windowTitle(), "スキャン画像 - a.png");
     EXPECT_TRUE(window->isEnabled());
 
     // Closed, the menu brings it up again, with the scan it had, even when the dialog is
@@ -249,9 +249,9 @@ TEST_F(ScanWire, ClicksThatMeasureNothingSaySoInTheStatusLine) {
     EXPECT_EQ(text1(13)->text(), "");
     EXPECT_EQ(text1(7)->text(), "");
 
-    // Corners that make no frame: no frame to measure on.
+    // Corners that make no frame (two on one spot): no frame to measure on.
     view()->startCornerMode();
-    for (const Mm c : {paper.ne, paper.nw, paper.sw, paper.se}) clickAt(camera.pixel(c));
+    for (const Mm c : {paper.nw, paper.nw, paper.sw, paper.se}) clickAt(camera.pixel(c));
     clickAt(markAt(kMarks[0]));
     EXPECT_EQ(scanWindow()->statusText(), qs(msg::kScanNoFrame));
     EXPECT_TRUE(prompts->messages.empty());
