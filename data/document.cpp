@@ -428,6 +428,8 @@ std::optional<Error> notADataFile(std::string_view head) {
         if (nul == 0 || head[nul - 1] == '\n' || head[nul - 1] == '\r') ++number;
         return Error{ErrorKind::NotDataContent, number, 0, "NUL バイトがあります"};
     }
+    // An editor's byte-order mark before the first line hides no header from the reading rules.
+    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
     number = 0;
     while (detail::nextLine(rest, line)) {
         ++number;

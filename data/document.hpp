@@ -121,15 +121,15 @@ class PointDocument {
 inline constexpr std::size_t kDataFileHead = 4096;
 
 // Why a file's first kDataFileHead bytes are no data file, as an error naming the line
-// (NotDataContent); nullopt when they read as one. They read as one when
-//   - they hold no NUL byte (UTF-16 texts, images and archives do), and
-//   - the first line with more than blanks in it is a header of either kind ("MeshSize=-1" or
-//     "-1", blanks after it allowed), a comment (";..."), a section ("[...") or a record whose
-//     latitude and longitude are numbers ("剣ヶ峰 35.2126 138.4339 3776"), or
-//   - there is no such line: an empty file, which register starts a data file in.
-// Read as no data file: a GPX ("<?xml ..."), a CSV ("山名,緯度,経度" or "A,35.1,136.1"), a text
-// ("Notes for Sunday"), a record of letters ("Fuji north east 3776"), a header behind a
-// byte-order mark (a file an editor has turned into UTF-8).
+// (NotDataContent); nullopt when they read as one: no NUL byte among them (UTF-16 texts, images
+// and archives have them), and the first line with more than blanks in it a header of either
+// kind ("MeshSize=-1" or "-1", blanks after it allowed), a comment (";..."), a section ("[...")
+// or a record whose latitude and longitude are numbers ("剣ヶ峰 35.2126 138.4339 3776"). Bytes
+// with no such line read as a data file without points: an empty file is where register starts
+// one. A UTF-8 byte-order mark before the first line is passed over, as the reading rules pass
+// over the header it stands before. No data file: a GPX ("<?xml ..."), a CSV ("山名,緯度,経度" or
+// "A,35.1,136.1"), a text ("Notes for Sunday"), a record of words ("Fuji north east 3776"), a data
+// file saved as UTF-16.
 [[nodiscard]] std::optional<Error> notADataFile(std::string_view head);
 
 // The check of every command that writes points into a data file, and of the open data file

@@ -321,6 +321,10 @@ bool ListWindow::save() {
         return false;
     }
     qInfo("ridgemap: %s", saved.error().description().c_str());
+    if (saved.error().kind == data::ErrorKind::Busy) {
+        showMessage(prompts_, msg::kDataFileBusy);
+        return false;
+    }
     showMessage(prompts_, msg::cannotSaveList(path(), saved.error().description()));
     return false;
 }
