@@ -54,9 +54,11 @@ int openings(std::uint64_t inode) {
     return n;
 }
 
-void waitForOpenings(std::uint64_t inode, int n) {
+// Until n descriptors have the file open, or the writer in question is done already.
+template <class T>
+void waitForOpenings(std::uint64_t inode, int n, const std::future<T>& writer) {
     const auto until = std::chrono::steady_clock::now() + kHang;
-    while (openings(inode) < n) {
+    while (openings(inode) < n && writer.wait_for(0s) != std::future_status::ready) {
         ASSERT_LT(std::chrono::steady_clock::now(), until) << "the second writer never came";
         std::this_thread::sleep_for(1ms);
     }
@@ -99,7 +101,7 @@ TEST(FileLock, AWaitingWriterGetsTheLockOnceItIsLetGo) {
     held.emplace(std::move(FileLock::acquire(path)).value());
     auto second =
         std::async(std::launch::async, [&] { return FileLock::acquire(path, kHang).ok(); });
-    waitForOpenings(inodeOf(path), 2);
+    waitForOpenings(inodeOf(path), 2, second);
     held.reset();
     EXPECT_TRUE(within(second, "the waiting writer"));
 }
@@ -114,7 +116,7 @@ TEST(FileLock, FollowsTheFileARenamePutInPlace) {
     held.emplace(std::move(FileLock::acquire(path)).value());
     const std::uint64_t before = inodeOf(path);
     auto second = std::async(std::launch::async, [&] { return FileLock::acquire(path, kHang); });
-    waitForOpenings(before, 2);  // the second writer has the old file open and waits on it
+    waitForOpenings(before, 2, second);  // the second writer has the old file open and waits on it
     writeBytes(dir.path("new"), "MeshSize=-1\r\n");
     ASSERT_EQ(::rename(dir.path("new").c_str(), path.c_str()), 0);
     held.reset();
