@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -27,18 +28,29 @@ namespace ridgemap::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using data::testing::readBytes;
 using data::testing::TempDir;
 using data::testing::writeBytes;
 
-// Large enough that writing the new file takes a while the kills can land in; small enough that
-// reading the GPX, which comes first, does not eat the test's time.
+// Large enough that writing the new file takes a while the kills can land in; the GPX, read
+// before anything is written, as large as a run's reading allows on this machine (a sanitized
+// build reads it many times slower).
 constexpr int kDataLines = 300000;
 constexpr int kGpxPoints = 40000;
+constexpr auto kReading = std::chrono::milliseconds(400);
 constexpr int kKills = 60;
 constexpr int kMidWrite = 30;  // kills that must land while the new file is being written
 constexpr int kMostRuns = 200;
 constexpr auto kBudget = std::chrono::seconds(100);
+
+// The whole file in one read: tens of megabytes, read after every kill, also in a sanitized
+// build where a byte at a time would take the test's whole time.
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string out(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(out.data(), static_cast<std::streamsize>(out.size()));
+    return out;
+}
 
 std::string dataFile() {
     std::string out = "MeshSize=-1\r\n";
@@ -54,12 +66,12 @@ std::string dataFile() {
     return out;
 }
 
-std::string gpxFile() {
+std::string gpxFile(int points) {
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
     char wpt[160];
-    for (int i = 0; i < kGpxPoints; ++i) {
+    for (int i = 0; i < points; ++i) {
         std::snprintf(wpt, sizeof wpt,
                       "<wpt lat=\"%.7f\" lon=\"%.7f\"><ele>%d</ele><name>K%d</name></wpt>\n",
                       35.75 + (i % 300) / 3600.0, 136.625 + (i % 450) / 3600.0, 300 + i % 2000, i);
@@ -142,35 +154,42 @@ TEST(Kill, ImportLeavesTheOldBytesOrTheWholeAppend) {
     TempDir dir, scratch, reference;
     const std::string old = dataFile();
     const std::string gpx = dir.path("points.gpx");
-    writeBytes(gpx, gpxFile());
     const std::string target = dir.path("T.MND");
     writeBytes(target, old);
     const std::string out = scratch.path("out"), err = scratch.path("err");
 
     // One import to its end, elsewhere: what a complete append gives, and how long reading and
-    // writing take.
+    // writing take. A GPX that takes too long to read is made smaller and the import run again.
     const std::string referenceTarget = reference.path("T.MND");
-    writeBytes(referenceTarget, old);
-    WriteWatch referenceWatch(reference.dir().string(), "T.MND");
-    ASSERT_TRUE(referenceWatch.ok());
-    const auto start = Clock::now();
-    testing::Child whole({"import", gpx, "--into", referenceTarget}, out, err);
-    ASSERT_TRUE(referenceWatch.beganOrEnded(whole)) << "it never wrote";
-    const auto began = Clock::now();
-    auto ended = began;  // its last write: the rename, or the last piece of an append in place
-    while (!whole.poll()) {
-        if (referenceWatch.began(std::chrono::milliseconds(1))) ended = Clock::now();
+    int points = kGpxPoints;
+    std::string appended;
+    std::chrono::microseconds reading{}, writing{};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        writeBytes(gpx, gpxFile(points));
+        writeBytes(referenceTarget, old);
+        WriteWatch referenceWatch(reference.dir().string(), "T.MND");
+        ASSERT_TRUE(referenceWatch.ok());
+        const auto start = Clock::now();
+        testing::Child whole({"import", gpx, "--into", referenceTarget}, out, err);
+        ASSERT_TRUE(referenceWatch.beganOrEnded(whole)) << "it never wrote";
+        const auto began = Clock::now();
+        auto ended = began;  // its last write: the rename, or the last piece of an append in place
+        while (!whole.poll()) {
+            if (referenceWatch.began(std::chrono::milliseconds(1))) ended = Clock::now();
+        }
+        while (referenceWatch.began(std::chrono::milliseconds(0))) ended = Clock::now();
+        ASSERT_EQ(whole.wait(), std::optional<int>(0)) << testing::fileText(err);
+        appended = readBytes(referenceTarget);
+        ASSERT_GT(appended.size(), old.size());
+        ASSERT_EQ(appended.compare(0, old.size(), old), 0);
+        ASSERT_EQ(std::count(appended.begin() + static_cast<std::ptrdiff_t>(old.size()),
+                             appended.end(), '\n'),
+                  points);
+        reading = std::chrono::duration_cast<std::chrono::microseconds>(began - start);
+        writing = std::chrono::duration_cast<std::chrono::microseconds>(ended - began);
+        if (reading <= kReading || points <= 1000) break;
+        points = std::max<int>(1000, static_cast<int>(points * (kReading / 2) / reading));
     }
-    while (referenceWatch.began(std::chrono::milliseconds(0))) ended = Clock::now();
-    ASSERT_EQ(whole.wait(), std::optional<int>(0)) << testing::fileText(err);
-    const std::string appended = readBytes(referenceTarget);
-    ASSERT_GT(appended.size(), old.size());
-    ASSERT_EQ(appended.compare(0, old.size(), old), 0);
-    ASSERT_EQ(std::count(appended.begin() + static_cast<std::ptrdiff_t>(old.size()), appended.end(),
-                         '\n'),
-              kGpxPoints);
-    const auto reading = std::chrono::duration_cast<std::chrono::microseconds>(began - start);
-    const auto writing = std::chrono::duration_cast<std::chrono::microseconds>(ended - began);
 
     WriteWatch watch(dir.dir().string(), "T.MND");
     ASSERT_TRUE(watch.ok());
@@ -220,7 +239,8 @@ TEST(Kill, ImportLeavesTheOldBytesOrTheWholeAppend) {
         }
         if (!isOld) writeBytes(target, old);
     }
-    std::cout << "[ kills ] " << runs << " runs, " << kills << " killed: " << midWrite
+    std::cout << "[ kills ] " << points << " points into " << kDataLines << " lines, " << runs
+              << " runs, " << kills << " killed: " << midWrite
               << " while the new file was written, " << before << " before, " << after
               << " after it was in place (write phase " << writing.count() / 1000 << " ms)\n";
     RecordProperty("kills", kills);
