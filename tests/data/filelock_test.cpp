@@ -41,6 +41,16 @@ std::uint64_t inodeOf(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_ino);
 }
 
+// The wait of every writer while it lives. Tests of who goes first wait long, so a slow sync on
+// a loaded machine is never taken for a busy file; tests of a busy file wait briefly.
+class LockWaitFor {
+  public:
+    explicit LockWaitFor(std::chrono::milliseconds wait) { setLockWait(wait); }
+    ~LockWaitFor() { setLockWait(kLockWait); }
+    LockWaitFor(const LockWaitFor&) = delete;
+    LockWaitFor& operator=(const LockWaitFor&) = delete;
+};
+
 // How many descriptors of this process have the file open: a writer that waits for the lock
 // keeps one, so the test knows it is waiting before it goes on.
 int openings(std::uint64_t inode) {
@@ -193,7 +203,7 @@ const Writer kWriters[] = {
 };
 
 TEST(FileLock, EveryWriterWaitsForItAndChangesNothingWhenBusy) {
-    setLockWait(100ms);
+    const LockWaitFor briefly(100ms);
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         TempDir dir;
@@ -208,7 +218,6 @@ TEST(FileLock, EveryWriterWaitsForItAndChangesNothingWhenBusy) {
         EXPECT_EQ(readBytes(path), kOld);
         EXPECT_EQ(dir.listing(), std::set<std::string>{"KITA.MND"});
     }
-    setLockWait(kLockWait);
 }
 
 // A temporary file a killed writer left goes with the next write of that data file, whichever
@@ -234,6 +243,7 @@ TEST(FileLock, WritersThatMakeAMissingFileAtOnceKeepEveryRecord) {
     const Record b{"B", "35.2000", "136.2000", "2", "", "", ""};
     const std::string ab = layoutRecord(a).bytes + layoutRecord(b).bytes;
     const std::string ba = layoutRecord(b).bytes + layoutRecord(a).bytes;
+    const LockWaitFor patiently(kHang);
     for (int round = 0; round < 50; ++round) {
         TempDir dir;
         const std::string path = dir.path("new.MND");
@@ -270,6 +280,7 @@ TEST(FileLock, TwoImportsAtOnceFollowEachOtherWhole) {
     const std::string before = "MeshSize=-1\r\n" + big + "old 35.0000 136.0000 0";
     const std::string ab = before + "\r\n" + block(a) + block(b);
     const std::string ba = before + "\r\n" + block(b) + block(a);
+    const LockWaitFor patiently(kHang);
     for (int round = 0; round < 30; ++round) {
         TempDir dir;
         const std::string path = dir.path("KITA.MND");
