@@ -1,11 +1,9 @@
 // The list window's save against the window's import, in two threads at once, again and again:
 // whichever comes first, no imported record is lost and no command says it wrote when it did not.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -15,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "../data/testfiles.hpp"
 #include "data/error.hpp"
 #include "data/pointfile.hpp"
 #include "scripted_asker.hpp"
@@ -43,10 +42,8 @@ T within(std::future<T>& f) {
 }
 
 TEST(SaveRace, TheListsSaveNeverWritesOverAnImport) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("ridgemap-race-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = dir / "KITA.MND";
+    const data::testing::TempDir dir;  // gone at the end, however the test ends
+    const std::string path = dir.path("KITA.MND");
 
     // Large enough that a save's read, compare and write take a moment an import can fall into.
     std::string original = "MeshSize=-1\r\n";
@@ -136,7 +133,6 @@ TEST(SaveRace, TheListsSaveNeverWritesOverAnImport) {
     // Both orders came up, so the race was run and not one side always first.
     EXPECT_GT(saveFirst, 0);
     EXPECT_GT(importFirst, 0);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
