@@ -11,6 +11,7 @@
 #include "core/sheet.hpp"
 #include "data/cp932.hpp"
 #include "data/document.hpp"
+#include "data/fileio.hpp"
 #include "data/geodesy.hpp"
 #include "data/pointfile.hpp"
 #include "session/exchange.hpp"
@@ -231,6 +232,12 @@ void complain(std::ostream& err, const std::string& file, const data::Error& e) 
 }
 
 int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
+    // The points are read from the data file; an export over it, under any of its names, would
+    // lose it.
+    if (!a.output.empty() && data::sameFile(a.file, a.output)) {
+        complain(err, a.output, data::Error(data::ErrorKind::SameFile));
+        return kExitFailed;
+    }
     const auto document = data::readDocument(a.file);
     if (!document) {
         complain(err, a.file, document.error());
@@ -299,6 +306,16 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
 }
 
 int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const Texts& tr) {
+    // The target first, before the source is read: a GPX, a text or the source itself given as
+    // --into by a slip is named at once and never written to.
+    if (const data::Status target = data::checkDataFile(a.into); !target) {
+        complain(err, a.into, target.error());
+        return kExitFailed;
+    }
+    if (data::sameFile(a.file, a.into)) {
+        complain(err, a.into, data::Error(data::ErrorKind::SameFile));
+        return kExitFailed;
+    }
     auto plan = session::planImport(a.file, datumOf(a.datum));
     if (!plan) {
         complain(err, a.file, plan.error());
@@ -326,16 +343,21 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
         return kExitFailed;
     }
     // Into an existing data file only: a new one would have no header.
-    if (const auto there = data::readDocument(a.into); !there) {
-        complain(err, a.into, there.error());
-        return kExitFailed;
-    }
-    const data::AppendManyResult appended = data::appendRecords(a.into, records);
+    const data::AppendManyResult appended =
+        data::appendRecords(a.into, records, data::MissingFile::Refuse);
     if (appended.status != data::AppendStatus::Appended) {
         complain(err, a.into, appended.error.value_or(data::Error(data::ErrorKind::WriteFailed)));
         return kExitFailed;
     }
     return kExitOk;
+}
+
+// What a command printed is its result: lost on a full disk or a closed file, the command failed.
+bool outputWritten(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return true;
+    err << "ridgemap: " << session::msg::kCannotWriteOutput << '\n';
+    return false;
 }
 
 }  // namespace
@@ -380,24 +402,32 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();  // the chosen subcommand's, when one was given
-        return kExitOk;
+        return outputWritten(out, err) ? kExitOk : kExitFailed;
     } catch (const CLI::CallForAllHelp&) {
         out << app.help("", CLI::AppFormatMode::All);
-        return kExitOk;
+        return outputWritten(out, err) ? kExitOk : kExitFailed;
     } catch (const CLI::CallForVersion&) {
         out << "ridgemap " << RIDGEMAP_VERSION << '\n';
-        return kExitOk;
+        return outputWritten(out, err) ? kExitOk : kExitFailed;
     } catch (const CLI::ParseError& e) {
         err << "ridgemap: " << e.what() << " (" << tr(kUsageHint) << ")\n";
         return kExitUsage;
     }
 
-    if (app.got_subcommand("locate")) return runLocate(locate, out, err);
-    if (app.got_subcommand("check")) return runCheck(checking, out, err, tr);
-    if (app.got_subcommand("export")) return runExport(exporting, out, err);
-    if (app.got_subcommand("import")) return runImport(importing, out, err, tr);
-    err << "ridgemap: " << tr(kNoSubcommand) << " (" << tr(kUsageHint) << ")\n";
-    return kExitUsage;
+    int status = kExitUsage;
+    if (app.got_subcommand("locate")) {
+        status = runLocate(locate, out, err);
+    } else if (app.got_subcommand("check")) {
+        status = runCheck(checking, out, err, tr);
+    } else if (app.got_subcommand("export")) {
+        status = runExport(exporting, out, err);
+    } else if (app.got_subcommand("import")) {
+        status = runImport(importing, out, err, tr);
+    } else {
+        err << "ridgemap: " << tr(kNoSubcommand) << " (" << tr(kUsageHint) << ")\n";
+        return kExitUsage;
+    }
+    return outputWritten(out, err) ? status : kExitFailed;
 }
 
 }  // namespace ridgemap::cli

@@ -7,7 +7,8 @@
 //   ridgemap export FILE --gpx|--csv [-o OUT] [--datum jgd2000|tokyo]
 //   ridgemap import IN --into FILE [--datum jgd2000|tokyo] [--dry-run]
 //
-// Exit status: 0 done, 1 the work failed or found something, 2 the arguments are wrong (one line
+// Exit status: 0 done, 1 the work failed or found something (a file refused, a data file another
+// writer holds, standard output that could not be written), 2 the arguments are wrong (one line
 // on standard error says what). --help speaks Japanese when the locale is Japanese.
 #include <iosfwd>
 #include <string_view>

@@ -27,6 +27,9 @@ enum class ErrorKind {
     DiskFull,        // no room left on the device, or the file-size limit reached
     WriteFailed,     // any other failed write, sync, close or rename
     Changed,         // the file changed on disk since it was read
+    Busy,            // another writer holds the data file's lock and kept it past the wait
+    NotDataContent,  // a file of a data-file name whose bytes are no data file (a GPX, a text)
+    SameFile,        // a command would write over the very file it reads
     NoGeodesyData,   // PROJ's database (proj.db) is missing or lacks an operation we need
     CannotConvert,   // a position that cannot be converted to another datum or projected
 };

@@ -7,6 +7,7 @@
 #include "data/cp932.hpp"
 #include "data/document.hpp"
 #include "data/fileio.hpp"
+#include "data/filelock.hpp"
 
 namespace ridgemap::data {
 namespace {
@@ -48,6 +49,35 @@ std::optional<char32_t> firstControl(std::string_view text) {
         if (b < 0x20 || b == 0x7F) return b;
     }
     return std::nullopt;
+}
+
+// The old bytes, a line end where their last line has none, then bytes, as a whole new file in
+// place of the old: the copy goes in pieces, so a large file costs no more memory than a piece.
+Status appendWhole(const std::string& path, const FileLock& lock, std::string_view bytes) {
+    auto in = InputFile::open(path);
+    if (!in) return in.error();
+    // Under the lock the path names the locked file, unless a program that takes no lock has
+    // replaced it; its file is not to be copied blind.
+    if (in->device() != lock.device() || in->inode() != lock.inode()) {
+        return Error{ErrorKind::Changed};
+    }
+    auto out = AtomicFile::create(path);
+    if (!out) return out.error();
+    std::string piece(std::size_t{1} << 20, '\0');
+    char last = '\n';
+    while (true) {
+        const auto n = in->read(piece.data(), piece.size());
+        if (!n) return n.error();
+        if (*n == 0) break;
+        last = piece[*n - 1];
+        if (const Status s = out->write(std::string_view(piece).substr(0, *n)); !s) return s;
+    }
+    if (last != '\n' && last != '\r') {
+        if (const Status s = out->write(kLineEnd); !s) return s;
+    }
+    if (const Status s = out->write(bytes); !s) return s;
+    if (!lock.heldOn(path)) return Error{ErrorKind::Changed};
+    return out->commit();
 }
 
 }  // namespace
@@ -100,7 +130,16 @@ Status createDataFile(const std::string& path) {
     if (kind == FileKind::None) return Error{ErrorKind::NotADataFile};
     std::string bytes(headerLine(kind));
     bytes += kLineEnd;
-    return replaceFile(path, bytes);
+    return writeUnderLock(
+        path,
+        [&](const FileLock& lock) -> Status {
+            auto file = AtomicFile::create(path);
+            if (!file) return file.error();
+            if (const Status s = file->write(bytes); !s) return s;
+            if (!lock.heldOn(path)) return Error{ErrorKind::Changed};
+            return file->commit();
+        },
+        bytes);
 }
 
 Layout layoutRecord(const Record& record) {
@@ -135,13 +174,15 @@ Layout layoutRecord(const Record& record) {
 AppendResult appendRecord(const std::string& path, const Record& record) {
     const Layout layout = layoutRecord(record);
     if (layout.problem) return {AppendStatus::Refused, layout.problem, std::nullopt};
-    if (const Status s = detail::appendToFile(path, layout.bytes, kLineEnd); !s) {
-        return {AppendStatus::WriteFailed, std::nullopt, s.error()};
-    }
+    const Status s = writeUnderLock(
+        path, [&](const FileLock&) { return detail::appendToFile(path, layout.bytes, kLineEnd); },
+        layout.bytes);
+    if (!s) return {AppendStatus::WriteFailed, std::nullopt, s.error()};
     return {AppendStatus::Appended, std::nullopt, std::nullopt};
 }
 
-AppendManyResult appendRecords(const std::string& path, const std::vector<Record>& records) {
+AppendManyResult appendRecords(const std::string& path, const std::vector<Record>& records,
+                               MissingFile missing) {
     std::string bytes;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Layout layout = layoutRecord(records[i]);
@@ -149,9 +190,10 @@ AppendManyResult appendRecords(const std::string& path, const std::vector<Record
         bytes += layout.bytes;
     }
     if (bytes.empty()) return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
-    if (const Status s = detail::appendToFile(path, bytes, kLineEnd); !s) {
-        return {AppendStatus::WriteFailed, 0, std::nullopt, s.error()};
-    }
+    const Status s = writeUnderLock(
+        path, [&](const FileLock& lock) { return appendWhole(path, lock, bytes); },
+        missing == MissingFile::Create ? std::optional<std::string_view>(bytes) : std::nullopt);
+    if (!s) return {AppendStatus::WriteFailed, 0, std::nullopt, s.error()};
     return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
 }
 

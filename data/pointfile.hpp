@@ -28,8 +28,9 @@ enum class FileKind { Mnd, Dat, None };
 [[nodiscard]] std::string_view headerLine(FileKind kind);
 
 // Creates the file, or replaces an existing one, holding its kind's header line and CR LF.
-// The old file is replaced whole or not at all. A path of neither kind is refused
-// (NotADataFile): nothing is written, since a file without its header is no data file.
+// The old file is replaced whole or not at all, under the data file's lock (Busy when another
+// writer keeps it). A path of neither kind is refused (NotADataFile): nothing is written, since a
+// file without its header is no data file.
 [[nodiscard]] Status createDataFile(const std::string& path);
 
 // One record as the user typed it (UTF-8).
@@ -78,21 +79,32 @@ struct AppendResult {
     std::optional<Error> error;            // when WriteFailed
 };
 
-// Appends one record to the file (a missing file is created, without a header). One checked
-// write: when it fails the file is cut back to its old length. Nothing is written when refused.
+// Every append holds the data file's lock from its look at the file's end to its last byte, so
+// appends of two writers follow each other whole; one that cannot have the lock in time fails
+// with Busy and writes nothing. A file that does not end its last line gets a line end first, so
+// the records start lines of their own.
+
+// Appends one record to the file in one checked write: when it fails the file is cut back to its
+// old length. A missing file is made holding the record alone, without a header, and put in place
+// whole. Nothing is written when refused.
 [[nodiscard]] AppendResult appendRecord(const std::string& path, const Record& record);
 
-// Appends several records in one checked write: all of them or, when any is refused or the
-// write fails, none (the file is cut back to its old length). The problem names the record by
-// its place in the list (0-based) through the returned index.
+// Appends several records: all of them or, when any is refused or the write fails, none. The
+// whole new file (the old bytes, a line end where the last line has none, every record) is
+// written beside the old one and renamed over it, so even a kill leaves the old bytes or all of
+// the new ones. The problem names the record by its place in the list (0-based) through the
+// returned index.
 struct AppendManyResult {
     AppendStatus status;
     std::size_t refused = 0;               // when Refused: which record
     std::optional<RecordProblem> problem;  // when Refused
     std::optional<Error> error;            // when WriteFailed
 };
+// Whether a missing file is made (as register makes one) or is an error (NotFound).
+enum class MissingFile { Create, Refuse };
 [[nodiscard]] AppendManyResult appendRecords(const std::string& path,
-                                             const std::vector<Record>& records);
+                                             const std::vector<Record>& records,
+                                             MissingFile missing = MissingFile::Create);
 
 class PointDocument;
 

@@ -76,6 +76,10 @@ inline const Message kNoDataFile{"データファイルが開かれていませ�
 inline const Message kNoSheetCorner{"地形図の緯度、経度が未入力です", MessageCode::OkWarning,
                                     kTitleError};
 inline const Message kRetry{"もう一度やり直して下さい", MessageCode::OkWarning, kTitleMessage};
+// Shown by whichever command meets another writer that keeps the data file's lock: register,
+// new data file, import and the list's save.
+inline const Message kDataFileBusy{"データファイルは他のプログラムが使用中です",
+                                   MessageCode::OkWarning, kTitleError};
 
 // "みねあるきデータが読み込めません：12行目".
 [[nodiscard]] Message cannotRead(long line);
@@ -87,6 +91,9 @@ inline const Message kRetry{"もう一度やり直して下さい", MessageCode:
 [[nodiscard]] Message notWritable(std::string_view label);
 // "山名に制御文字（タブ）は使えません": a character the file could not show.
 [[nodiscard]] Message controlIn(std::string_view label, char32_t character);
+
+// The command line, when what it prints cannot be written (a full disk behind "> file").
+inline const std::string kCannotWriteOutput = "標準出力に書き込めませんでした";
 
 // ridgemap check: an elevation the reader does not see.
 inline const std::string kElevationReadAsZero =

@@ -7,6 +7,7 @@
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
+#include "data/fileio.hpp"
 #include "data/pointfile.hpp"
 #include "session/recordcheck.hpp"
 
@@ -55,6 +56,23 @@ Outcome say(const Message& m, std::optional<Field> focus = std::nullopt) {
     Outcome out;
     out.message = m;
     out.focus = focus;
+    return out;
+}
+
+Outcome failure(const Message& m, const data::Error& error) {
+    Outcome out = say(m);
+    out.error = error;
+    return out;
+}
+
+// A write another writer kept out says so, whatever the command; any other failure gets the
+// command's own message.
+Outcome writeFailure(const Message& usual, const std::optional<data::Error>& error,
+                     const std::string& file) {
+    Outcome out;
+    out.message = error && error->kind == data::ErrorKind::Busy ? msg::kDataFileBusy : usual;
+    out.error = error;
+    out.errorFile = file;
     return out;
 }
 
@@ -136,10 +154,7 @@ Outcome Session::registerPoint(const FieldTexts& typed, Asker& asker) {
     if (asker.ask(msg::kConfirmRegister) == Answer::Yes) {
         const data::AppendResult appended = data::appendRecord(currentDataFile(), record);
         if (appended.status != data::AppendStatus::Appended) {
-            out.message = msg::kCannotRegister;
-            out.error = appended.error;
-            out.errorFile = currentDataFile();
-            return out;
+            return writeFailure(msg::kCannotRegister, appended.error, currentDataFile());
         }
     } else {
         out.focus = Field::Name;
@@ -169,14 +184,14 @@ data::Result<data::PointDocument> Session::currentDocument() const {
 
 Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
     if (currentDataFile().empty()) return say(msg::kNoDataFile);
+    if (const data::Status target = data::checkDataFile(currentDataFile()); !target) {
+        return failure(msg::kCannotImport, target.error());
+    }
     const std::vector<data::Record> records = chosenRecords(plan);
     Outcome out;
     const data::AppendManyResult appended = data::appendRecords(currentDataFile(), records);
     if (appended.status != data::AppendStatus::Appended) {
-        out.message = msg::kCannotImport;
-        out.error = appended.error;
-        out.errorFile = currentDataFile();
-        return out;
+        return writeFailure(msg::kCannotImport, appended.error, currentDataFile());
     }
     out.message = msg::imported(records.size());
     const data::SheetExtent extent = data::sheetExtent(f[Field::South], f[Field::West], f.scale());
@@ -196,6 +211,25 @@ Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
     }
     out.markerColour = kColourRegistered;
     return out;
+}
+
+std::optional<Outcome> Session::importRefusal(const std::string& source) const {
+    if (currentDataFile().empty()) return say(msg::kNoDataFile);
+    if (const data::Status target = data::checkDataFile(currentDataFile()); !target) {
+        return failure(msg::kCannotImport, target.error());
+    }
+    if (data::sameFile(source, currentDataFile())) {
+        return failure(msg::kCannotImport, data::Error(data::ErrorKind::SameFile));
+    }
+    return std::nullopt;
+}
+
+std::optional<Outcome> Session::exportRefusal(const std::string& output) const {
+    // The points are read from the data file; writing them over it would lose it.
+    if (data::sameFile(output, currentDataFile())) {
+        return failure(msg::kCannotExport, data::Error(data::ErrorKind::SameFile));
+    }
+    return std::nullopt;
 }
 
 std::optional<long> showMapFailure(const data::ReadReport& report) {
@@ -279,10 +313,7 @@ Outcome Session::newDataFile(Asker& asker) {
     // Replacing a file of points is asked first; No leaves everything as it was.
     if (!mayReplace(*path, msg::kOverwriteFile, asker)) return {};
     if (const data::Status made = data::createDataFile(*path); !made) {
-        Outcome out = say(msg::kCannotCreateData);
-        out.error = made.error();
-        out.errorFile = *path;
-        return out;
+        return writeFailure(msg::kCannotCreateData, made.error(), *path);
     }
     names_[slot(Dialog::Data)] = *path;
     return {};
@@ -291,6 +322,12 @@ Outcome Session::newDataFile(Asker& asker) {
 Outcome Session::openDataFile(Asker& asker) {
     const auto path = chooseFile(Dialog::Data, false, asker);
     if (!path) return say(msg::kCannotOpenData);
+    // What is no data file never becomes the current one, so register and import cannot write
+    // into a GPX or a text by mistake; a name where no file is yet stays allowed, for register
+    // to make the file.
+    if (const data::Status usable = data::checkDataFile(*path); !usable) {
+        return failure(msg::kCannotOpenData, usable.error());
+    }
     names_[slot(Dialog::Data)] = *path;
     Outcome out;
     out.focus = Field::FromLeft;

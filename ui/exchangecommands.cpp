@@ -1,7 +1,6 @@
 // The export and import commands of the data-file menu. Each asks its questions in order (the
 // dialog of choices, the file dialog, the overwrite question or the preview); a cancel at any
 // of them ends the command with nothing written and nothing said.
-#include <QFileInfo>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,13 +16,6 @@ session::Outcome failure(const session::Message& message, const data::Error& err
     out.message = message;
     out.error = error;
     return out;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    const QFileInfo first(fromNativePath(a));
-    const QFileInfo second(fromNativePath(b));
-    return first.exists() && second.exists() &&
-           first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 }  // namespace
@@ -44,12 +36,7 @@ void Form1::exportPoints() {
         choice.format == session::ExchangeFormat::Gpx ? session::Dialog::Gpx : session::Dialog::Csv;
     const auto path = session_.chooseFile(dialog, true, asker_);
     if (!path) return;
-    // The points are read from the data file; writing them over it would lose it.
-    if (sameFile(*path, session_.currentDataFile())) {
-        apply(failure(session::msg::kCannotExport, data::Error(data::ErrorKind::CannotOpen, 0, 0,
-                                                               "書き出し先がデータファイルです")));
-        return;
-    }
+    if (const auto refused = session_.exportRefusal(*path)) return apply(*refused);
     if (!session::Session::mayReplace(*path, session::msg::kOverwriteFile, asker_)) return;
 
     const auto document = session_.currentDocument();
@@ -75,6 +62,7 @@ void Form1::importPoints() {
     }
     const auto path = session_.chooseFile(session::Dialog::Exchange, false, asker_);
     if (!path) return;
+    if (const auto refused = session_.importRefusal(*path)) return apply(*refused);
     ExchangeDialog options(ExchangeDialog::Purpose::Import, {exchangeFormat_, exchangeDatum_},
                            this);
     if (!prompts_->runDialog(options)) return;

@@ -363,6 +363,10 @@ bool ListWindow::save() {
         return true;
     }
     qInfo("ridgemap: %s", saved.error().description().c_str());
+    if (saved.error().kind == data::ErrorKind::Busy) {
+        showMessage(prompts_, msg::kDataFileBusy);
+        return false;
+    }
     showMessage(prompts_, msg::cannotSaveList(path(), saved.error()));
     return false;
 }

@@ -403,7 +403,8 @@ TEST(AppendRecords, AllOrNone) {
     const AppendManyResult refused = appendRecords(path, {a, bad, b});
     EXPECT_EQ(refused.status, AppendStatus::Refused);
     EXPECT_EQ(refused.refused, 1u);
-    EXPECT_EQ(refused.problem, (RecordProblem{RecordProblem::Kind::BlankInName, RecordField::Name}));
+    EXPECT_EQ(refused.problem,
+              (RecordProblem{RecordProblem::Kind::BlankInName, RecordField::Name}));
     EXPECT_EQ(testing::readBytes(path), "MeshSize=-1\r\nold 1 2 3");
 
     {
@@ -419,6 +420,27 @@ TEST(AppendRecords, AllOrNone) {
     EXPECT_EQ(testing::readBytes(path),
               "MeshSize=-1\r\nold 1 2 3\r\n" + layoutRecord(a).bytes + layoutRecord(b).bytes);
     EXPECT_EQ(appendRecords(path, {}).status, AppendStatus::Appended);
+}
+
+// A missing file is made as register makes one, holding the records alone, or, for the command
+// line, which only appends to a data file that is there, refused; a failed write leaves no file.
+TEST(AppendRecords, AMissingFileIsMadeWholeOrNotAtAll) {
+    testing::TempDir dir;
+    const Record a{"A", "35.1", "136.1", "1", "", "", ""};
+    const std::string made = dir.path("made.MND");
+    EXPECT_EQ(appendRecords(made, {a, a}).status, AppendStatus::Appended);
+    EXPECT_EQ(testing::readBytes(made), layoutRecord(a).bytes + layoutRecord(a).bytes);
+
+    const std::string refused = dir.path("refused.MND");
+    const AppendManyResult r = appendRecords(refused, {a}, MissingFile::Refuse);
+    EXPECT_EQ(r.status, AppendStatus::WriteFailed);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->kind, ErrorKind::NotFound);
+    {
+        testing::FileSizeLimit limit(40);
+        EXPECT_EQ(appendRecords(dir.path("full.MND"), {a, a}).status, AppendStatus::WriteFailed);
+    }
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"made.MND"});
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Damaged and hostile files, and file systems that refuse: every command ends in its message
 // and every file it did not mean to change keeps its bytes.
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
+#include <csignal>
 
 #include "window_fixture.hpp"
 
@@ -31,32 +34,54 @@ std::string binary() {
     return b;
 }
 
+// Show map on whatever bytes the current data file holds by then: the file may have been
+// damaged after it was opened. Bytes that do not read as a data file are refused by the open
+// command already, and the data file opened before stays current.
 TEST_F(BadInput, DataFilesOfEveryShape) {
     const struct {
         const char* what;
         std::string bytes;
         const char* message;  // nullptr: shown
         const char* count;
+        bool opens;  // whether the open command takes the file as it is
     } cases[] = {
-        {"binary", binary(), "みねあるきデータが読み込めません：1行目", ""},
+        {"binary", binary(), "みねあるきデータが読み込めません：1行目", "", false},
         {"one 10 MB line without blanks", std::string(10 << 20, 'x'),
-         "みねあるきデータが読み込めません：1行目", ""},
-        {"one 10 MB record", "A 35.4730 136.4115 1234 " + std::string(10 << 20, 'x'), nullptr, "2"},
-        {"NUL bytes", std::string("A\0B 35.4730 136.4115 1 \r\n", 25), nullptr, "2"},
-        {"invalid CP932", "\x80\xff\xfc 35.4730 136.4115 1 \r\n", nullptr, "2"},
-        {"UTF-8 byte-order mark", "\xef\xbb\xbfMeshSize=-1\r\n" + kRecord, nullptr, "3"},
-        {"LF only", "MeshSize=-1\n" + std::string("A 35.4730 136.4115 1234 \n"), nullptr, "3"},
-        {"CR only", "MeshSize=-1\r" + std::string("A 35.4730 136.4115 1234 \r"), nullptr, "3"},
-        {"no line end at the end", "MeshSize=-1\r\nA 35.4730 136.4115 1234 ", nullptr, "3"},
-        {"empty", "", nullptr, "0"},
+         "みねあるきデータが読み込めません：1行目", "", false},
+        {"one 10 MB record", "A 35.4730 136.4115 1234 " + std::string(10 << 20, 'x'), nullptr, "2",
+         true},
+        {"NUL bytes", std::string("A\0B 35.4730 136.4115 1 \r\n", 25), nullptr, "2", false},
+        {"invalid CP932", "\x80\xff\xfc 35.4730 136.4115 1 \r\n", nullptr, "2", true},
+        {"UTF-8 byte-order mark", "\xef\xbb\xbfMeshSize=-1\r\n" + kRecord, nullptr, "3", true},
+        {"LF only", "MeshSize=-1\n" + std::string("A 35.4730 136.4115 1234 \n"), nullptr, "3",
+         true},
+        {"CR only", "MeshSize=-1\r" + std::string("A 35.4730 136.4115 1234 \r"), nullptr, "3",
+         true},
+        {"no line end at the end", "MeshSize=-1\r\nA 35.4730 136.4115 1234 ", nullptr, "3", true},
+        {"empty", "", nullptr, "0", true},
     };
+    const QString good = path("good.mnd");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         prompts->messages.clear();
         child<QLabel>("Label30")->clear();
+        writeBytes(good, "MeshSize=-1\r\n");
+        open("MNUDO", good);
         const QString f = path("bad.mnd");
         writeBytes(f, c.bytes);
         open("MNUDO", f);
+        if (c.opens) {
+            EXPECT_TRUE(prompts->messages.empty());
+            EXPECT_EQ(window->currentDataFile(), f);
+        } else {
+            ASSERT_EQ(prompts->messages.size(), 1u);
+            EXPECT_EQ(prompts->messages[0],
+                      (ShownMessage{"ファイルを開けませんでした", 0, kError}));
+            EXPECT_EQ(window->currentDataFile(), good);
+            // Damaged after it was opened: show map meets these bytes all the same.
+            prompts->messages.clear();
+            writeBytes(good, c.bytes);
+        }
         click("Command4");
         if (c.message) {
             ASSERT_EQ(prompts->messages.size(), 1u);
@@ -65,8 +90,8 @@ TEST_F(BadInput, DataFilesOfEveryShape) {
             EXPECT_TRUE(prompts->messages.empty());
         }
         EXPECT_EQ(labelText(30), c.count);
-        EXPECT_TRUE(readBytes(f) == c.bytes);                // reading changes nothing
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the busy cursor is gone
+        EXPECT_TRUE(readBytes(c.opens ? f : good) == c.bytes);  // reading changes nothing
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);     // the busy cursor is gone
     }
 }
 
@@ -146,24 +171,44 @@ TEST_F(BadInput, SavesThatCannotBeMadeLeaveEverythingWhole) {
     EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
-TEST_F(BadInput, AppendingToAFullDeviceIsReportedNotLost) {
-    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+// The disk fills up under register: the point is reported, not stored, and the file keeps its
+// bytes. (A device such as /dev/full cannot be chosen as the data file: the open command refuses
+// what is no regular file.)
+TEST_F(BadInput, AppendingToAFullDiskIsReportedNotLost) {
     const QString one = path("one.mnd");  // a file of one line brings the count to 2
     writeBytes(one, "MeshSize=-1\r\n");
     open("MNUDO", one);
-    field("Text3")->setText("35.4500");
-    field("Text4")->setText("136.3730");
     click("Command4");
     ASSERT_EQ(labelText(30), "2");
-    open("MNUDO", "/dev/full");
     text1(6)->setText("剣ヶ峰");
     text1(7)->setText("35.4730");
     text1(8)->setText("136.4115");
     text1(9)->setText("1234");
-    click("Command3");
+    {
+        // Every write past 20 bytes fails, as on a full disk (EFBIG, SIGXFSZ ignored).
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old;
+        limit.rlim_cur = 20;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        click("Command3");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, handler);
+    }
     EXPECT_EQ(prompts->messages.back(), (ShownMessage{"データを登録出来ませんでした", 48, kError}));
     EXPECT_EQ(labelText(30), "2");
     EXPECT_EQ(window->table().entry(3).name, "");
+    EXPECT_EQ(readBytes(one), "MeshSize=-1\r\n");
+
+    if (!QFile::exists("/dev/full")) return;
+    const QString device = path("full.mnd");
+    ASSERT_TRUE(QFile::link("/dev/full", device));
+    prompts->messages.clear();
+    open("MNUDO", device);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0], (ShownMessage{"ファイルを開けませんでした", 0, kError}));
+    EXPECT_EQ(window->currentDataFile(), one);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Points out to GPX and CSV and in from them through the data-file menu: the real dialogs driven
 // by the test's scripts, real files on disk.
+#include <unistd.h>
+
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QMenu>
@@ -455,6 +457,24 @@ TEST_F(Exchange, AnExportThatCannotBeWrittenKeepsEveryFile) {
     exportTo(path("out.gpx"), ExchangeFormat::Gpx, Datum::Jgd2000);
     EXPECT_EQ(prompts->messages, (std::vector<ShownMessage>{failed}));
     EXPECT_FALSE(QFileInfo::exists(path("out.gpx")));
+}
+
+// The data file under a second name is still the data file: neither the export nor the import
+// goes near it, and the import says so before any dialog.
+TEST_F(Exchange, TheDataFileUnderAnotherNameIsNoExportOrImportFile) {
+    const QString data = openData("KITA.MND", sourceFile());
+    const QString csv = path("same.csv");
+    ASSERT_TRUE(::link(data.toLocal8Bit().constData(), csv.toLocal8Bit().constData()) == 0);
+    forget();
+    importFrom(csv, Datum::Jgd2000);
+    EXPECT_EQ(prompts->messages,
+              (std::vector<ShownMessage>{{"データを取り込めませんでした", 48, kError}}));
+    EXPECT_TRUE(prompts->ranDialogs.empty());
+    forget();
+    exportTo(csv, ExchangeFormat::Csv, Datum::Jgd2000);
+    EXPECT_EQ(prompts->messages,
+              (std::vector<ShownMessage>{{"書き出し出来ませんでした", 48, kError}}));
+    EXPECT_EQ(readBytes(data), sourceFile());
 }
 
 // The dialogs start where the user left them, and the file dialogs at the last file.

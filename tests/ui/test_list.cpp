@@ -12,9 +12,11 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "data/cp932.hpp"
+#include "data/filelock.hpp"
 #include "data/pointfile.hpp"
 #include "list_fixture.hpp"
 #include "ui/listmodel.hpp"
@@ -504,6 +506,31 @@ TEST_F(ListWindowTest, AReadOnlyFileIsRefused) {
     EXPECT_EQ(readBytes(file), sampleFile());
     EXPECT_TRUE(list->isModified());
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Another writer at work on the file: the save says so and keeps the changes for a later save.
+TEST_F(ListWindowTest, AFileAnotherWriterHoldsIsSavedOnceItIsLetGo) {
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(0, session::ListColumn::Name, "槍ヶ岳");
+    data::setLockWait(std::chrono::milliseconds(100));
+    {
+        auto held = data::FileLock::acquire(file.toStdString());
+        ASSERT_TRUE(held);
+        key(Qt::Key_S, Qt::ControlModifier);
+    }
+    data::setLockWait(data::kLockWait);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0],
+              (ShownMessage{"データファイルは他のプログラムが使用中です", 48, "エラーメッセージ"}));
+    EXPECT_EQ(readBytes(file), sampleFile());
+    EXPECT_TRUE(list->isModified());
+
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts->messages.size(), 1u);
+    EXPECT_FALSE(list->isModified());
+    EXPECT_NE(readBytes(file), sampleFile());
 }
 
 TEST_F(ListWindowTest, SelectedRowsAreMarkedOnTheSheetAndARightClickSelectsItsRow) {
