@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under wine64, as ctest's emulator or by hand.
+#
+# Usage: scripts/windows/wine.sh [--ridgemap-prefix=DIR] PROGRAM.exe [ARGS...]
+#        scripts/windows/wine.sh --stop      end the wineserver this wrapper keeps
+#
+# The wine prefix lives under the user's cache and is booted once; a wineserver is kept running
+# (RIDGEMAP_WINESERVER_LINGER seconds after the last program ends, 900 by default), since a cold
+# start costs seconds per program and a first run racing wine's own start-up services can hang.
+# Qt's QT_* variables are handed on as WINEQT_* (wine keeps QT_* for itself and drops them).
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+prefix=${RIDGEMAP_WINDOWS_PREFIX:-}
+if [[ ${1:-} == --ridgemap-prefix=* ]]; then
+    prefix=${1#--ridgemap-prefix=}
+    shift
+fi
+
+export WINEPREFIX=${RIDGEMAP_WINEPREFIX:-$win_cache/wine}
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko: wineboot would otherwise ask to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+
+if [[ ${1:-} == --stop ]]; then
+    [[ -d $WINEPREFIX ]] && "$wineserver" -k 2>/dev/null || true
+    exit 0
+fi
+[[ $# -ge 1 ]] || { echo "usage: $0 [--ridgemap-prefix=DIR] PROGRAM.exe [ARGS...]" >&2; exit 2; }
+
+[[ -n $prefix ]] || prefix=$("$win_here/deps.sh" --print-prefix)
+
+start_server() {
+    # Starting one while one runs for this prefix is refused at once, so this is cheap.
+    # The server outlives us, so it must not inherit the lock.
+    "$wineserver" -p"${RIDGEMAP_WINESERVER_LINGER:-900}" 2>/dev/null 8>&- || true
+}
+
+mkdir -p "$WINEPREFIX"
+{
+    flock 8
+    # A desktop started on one X display keeps it: a run on another display needs a new server.
+    if [[ -n ${DISPLAY:-} && -e $WINEPREFIX/.ridgemap-display &&
+        $(cat "$WINEPREFIX/.ridgemap-display") != "$DISPLAY" ]]; then
+        "$wineserver" -k 2>/dev/null 8>&- || true
+        "$wineserver" -w 2>/dev/null 8>&- || true
+    fi
+    [[ -n ${DISPLAY:-} ]] && echo "$DISPLAY" >"$WINEPREFIX/.ridgemap-display"
+    start_server
+    if [[ ! -e $WINEPREFIX/.ridgemap-booted ]]; then
+        "$wine" wineboot --init >/dev/null 2>&1 8>&-
+        touch "$WINEPREFIX/.ridgemap-booted"
+    fi
+} 8>"$WINEPREFIX.lock"
+
+# Unix paths as wine sees them, on its Z: drive (the whole file system).
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+
+export WINEPATH="$(winpath "$prefix/bin")${WINEPATH:+;$WINEPATH}"
+while IFS= read -r name; do
+    export "WINE$name=${!name}"
+done < <(compgen -e | grep '^QT_' || true)
+export WINEQT_FORCE_STDERR_LOGGING=1
+# The offscreen platform reads fonts from one folder, not the system's: the IPA Gothic fonts.
+: "${WINEQT_QPA_FONTDIR:=$(winpath /usr/share/fonts/opentype/ipafont-gothic)}"
+export WINEQT_QPA_FONTDIR
+
+exec "$wine" "$@"
