@@ -31,11 +31,11 @@ done
 t_start=$(date +%s)
 "$win_repo/scripts/setup.sh" windows
 
-key=$(win_key)
-root="$win_cache/$key"
+key_text=$(win_key_text)
+root="$win_cache/$(sha256sum <<<"$key_text" | cut -c1-16)"
 prefix="$root/prefix"
 mkdir -p "$root/stamps" "$root/logs"
-win_key_text >"$root/key.txt"
+echo "$key_text" >"$root/key.txt"
 
 # Two builds of the same key at once (a developer and CI on one machine) would step on each other.
 exec 9>"$root/lock"
@@ -88,12 +88,11 @@ deb_src_lines() {
     done
 }
 
-apt_src() {
-    apt-get -q -o Dir::Etc::SourceList="$apt_dir/sources.list" \
-        -o Dir::Etc::SourceParts="$apt_dir/sources.list.d" \
-        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" \
-        -o APT::Sandbox::User="$(id -un)" "$@"
-}
+apt_opts=(-o Dir::Etc::SourceList="$apt_dir/sources.list"
+    -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
+    -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+    -o APT::Sandbox::User="$(id -un)")
+apt_src() { apt-get -q "${apt_opts[@]}" "$@"; }
 
 apt_prepare() {
     mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
@@ -114,7 +113,7 @@ fetch() { # fetch SOURCE-PACKAGE into $root/src/SOURCE-PACKAGE, print the unpack
     mkdir -p "$root/src/$s"
     # The version apt would install first; a mirror can lack a source it lists (a security
     # update's .dsc), and then the newest one it does serve.
-    for v in "$want" $(apt_src -qq showsrc --only-source "$s" 2>/dev/null |
+    for v in "$want" $(apt-cache "${apt_opts[@]}" showsrc --only-source "$s" 2>/dev/null |
         awk '/^Version:/ {print $2}' | sort -rV | grep -vxF "$want"); do
         if (cd "$root/src/$s" && apt_src source --only-source "$s=$v") \
             >>"$root/logs/fetch-$s.log" 2>&1; then
@@ -134,14 +133,23 @@ drop_trees() {
 }
 
 # --- the pieces ---------------------------------------------------------------------------------
-cmake_cross() { # cmake_cross SRC BUILD ARGS...: configure, build and install one CMake project
+cmake_configure() { # cmake_configure SRC BUILD ARGS...
     local src=$1 bld=$2
     shift 2
+    rm -rf "$bld"  # what a failed run left
     cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" \
         -DRIDGEMAP_WINDOWS_PREFIX="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF "$@"
-    cmake --build "$bld" --parallel "$jobs"
-    cmake --install "$bld"
+}
+
+cmake_install() { # cmake_install BUILD
+    cmake --build "$1" --parallel "$jobs"
+    cmake --install "$1"
+}
+
+cmake_cross() { # cmake_cross SRC BUILD ARGS...: configure, build and install one CMake project
+    cmake_configure "$@"
+    cmake_install "$2"
 }
 
 build_sqlite() {
@@ -175,11 +183,15 @@ build_proj() {
 }
 
 build_expat() {
-    local src
+    local src bld="$root/build/expat"
     src=$(fetch expat)
-    cmake_cross "$src/expat" "$root/build/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
+    cmake_configure "$src/expat" "$bld" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
         -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF \
         -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
+    # Debian's expat patches test `XML_DTD == 1`, as its autotools build defines it; expat's own
+    # CMake build defines these switches empty.
+    sed -i -E 's/^#define (XML_DTD|XML_NS|XML_DEV_URANDOM)$/#define \1 1/' "$bld/expat_config.h"
+    cmake_install "$bld"
     drop_trees expat
 }
 
@@ -278,15 +290,19 @@ echo "deps: source lists ($(($(date +%s) - t0)) s)"
 for p in "${todo[@]}"; do
     t0=$(date +%s)
     echo "deps: $p ..."
-    # In the background, not under `if`: a subshell tested by `if` would ignore set -e.
-    ("build_$p") >"$root/logs/$p.log" 2>&1 &
+    # In the background and on its own, not under `if` or `&&`: there set -e would be ignored.
+    # The CPU time too: divided by the cores, it tells what a smaller machine will take.
+    ("build_$p"; times >"$root/logs/$p.cpu") >"$root/logs/$p.log" 2>&1 &
     if ! wait $!; then
         echo "deps: $p failed; the end of $root/logs/$p.log:" >&2
         tail -40 "$root/logs/$p.log" >&2
         exit 1
     fi
     t=$(($(date +%s) - t0))
-    printf 'deps: %-15s %3d min %02d s\n' "$p" $((t / 60)) $((t % 60)) | tee -a "$root/times.txt"
+    cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, a, "m"); s += a[1] * 60 + a[2] } }
+        END { printf "%d", s }' "$root/logs/$p.cpu")
+    printf 'deps: %-15s %3d min %02d s  (CPU %d min %02d s)\n' "$p" $((t / 60)) $((t % 60)) \
+        $((cpu / 60)) $((cpu % 60)) | tee -a "$root/times.txt"
     touch "$root/stamps/$p"
 done
 rmdir "$root/src" "$root/build" 2>/dev/null || true

@@ -5,14 +5,20 @@
 # glibc's. Builds the prefix first if it is not there.
 #
 # Usage: scripts/windows/selftest.sh [--keep]   (--keep leaves the scratch folder and screenshots)
+#        RIDGEMAP_WINDOWS_PREFIX=DIR scripts/windows/selftest.sh   (a prefix built before)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 keep=0
 [[ ${1:-} == --keep ]] && keep=1
 
-"$win_here/deps.sh"
-prefix=$(win_prefix)
+# RIDGEMAP_WINDOWS_PREFIX names a prefix built before, as the toolchain file takes it.
+if [[ -n ${RIDGEMAP_WINDOWS_PREFIX:-} ]]; then
+    prefix=$RIDGEMAP_WINDOWS_PREFIX
+else
+    "$win_here/deps.sh"
+    prefix=$(win_prefix)
+fi
 wine_sh="$win_here/wine.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ridgemap-win-selftest.XXXXXX")
 xvfb_pid=
@@ -38,7 +44,13 @@ check() { # check WHAT EXPECTED ACTUAL
 }
 field() { sed -n "s/^$1=//p" <<<"$2" | tr -d '\r' | head -1; }
 hexof() { od -An -tx1 | tr -d ' \n'; }
-timed() { local t0=$SECONDS; "$@"; echo "selftest: $(($SECONDS - t0)) s" >&2; }
+exec 3>&1  # where `timed` reports, whatever its command's output is sent to
+timed() { # timed WHAT COMMAND...
+    local t0=$SECONDS rc=0
+    "${@:2}" || rc=$?
+    echo "selftest: $1 took $((SECONDS - t0)) s" >&3
+    return $rc
+}
 
 # --- what the host says -------------------------------------------------------------------------
 ken=$(printf '剣ヶ峰' | iconv -f UTF-8 -t CP932 | hexof)
@@ -56,17 +68,14 @@ cmake -S "$win_here/selftest" -B "$scratch/build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DHOST_CP932_KENGAMINE="$ken" -DHOST_CP932_TILDE="$tilde" \
     -DHOST_CS2CS="$cs2cs_native" -DPROJ_DATA_DIR="Z:${prefix//\//\\}\\share\\proj" \
     >"$scratch/configure.log" 2>&1 || { tail -30 "$scratch/configure.log"; exit 1; }
-cmake --build "$scratch/build" >"$scratch/build.log" 2>&1 || { tail -30 "$scratch/build.log"; exit 1; }
+timed "the build (with test discovery under wine)" cmake --build "$scratch/build" \
+    >"$scratch/build.log" 2>&1 || { tail -30 "$scratch/build.log"; exit 1; }
 
 # --- GoogleTest through ctest and the emulator --------------------------------------------------
 echo "selftest: ctest"
-if timed ctest --test-dir "$scratch/build" --output-on-failure >"$scratch/ctest.log" 2>&1; then
-    check "ctest under wine" "0 failed" "$(grep -o '[0-9]* tests failed\|0 tests failed' "$scratch/ctest.log" | sed 's/ tests//')"
-else
-    cat "$scratch/ctest.log"
-    check "ctest under wine" "0 failed" "some failed"
-fi
-tail -3 "$scratch/ctest.log"
+timed ctest ctest --test-dir "$scratch/build" --output-on-failure >"$scratch/ctest.log" 2>&1 || cat "$scratch/ctest.log"
+check "ctest under wine" "100% tests passed, 0 tests failed out of 8" \
+    "$(grep 'tests passed' "$scratch/ctest.log")"
 
 # --- PROJ's own cs2cs, Windows against native ---------------------------------------------------
 cs2cs_wine=$(echo 35.65 139.74 | "$wine_sh" "$prefix/bin/cs2cs.exe" -f %.12f EPSG:4301 EPSG:4326 | tr -d '\r')
@@ -75,7 +84,7 @@ check "cs2cs.exe EPSG:4301 -> 4326 as native ($cs2cs_native)" "$cs2cs_native" "$
 # --- the window, offscreen ----------------------------------------------------------------------
 convert -size 4x3 xc:red "$scratch/red.tif"
 hello="$scratch/build/hello.exe"
-out=$(timed "$wine_sh" "$hello" -platform offscreen --tiff "$scratch/red.tif" --grab "$scratch/offscreen.png")
+out=$(timed "hello.exe offscreen" "$wine_sh" "$hello" -platform offscreen --tiff "$scratch/red.tif" --grab "$scratch/offscreen.png")
 echo "$out" | sed 's/^/selftest:   /'
 check "offscreen platform" "offscreen" "$(field platform "$out" | cut -d' ' -f1)"
 check "Japanese glyphs offscreen" "ok" "$(field glyphs "$out" | cut -d' ' -f1)"

@@ -34,26 +34,27 @@ fi
 [[ -n $prefix ]] || prefix=$("$win_here/deps.sh" --print-prefix)
 
 start_server() {
-    # Starting one while one runs for this prefix is refused at once, so this is cheap.
-    # The server outlives us, so it must not inherit the lock.
-    "$wineserver" -p"${RIDGEMAP_WINESERVER_LINGER:-900}" 2>/dev/null 8>&- || true
+    # Whatever outlives this script (the server, wine's services, the desktop) gets neither our
+    # output nor the lock: a caller reading our output to its end (ctest's test discovery,
+    # $(...)) would otherwise wait for them. A new server gets its services here, at once, for
+    # the same reason; a second server for this prefix is refused (status 2) at once.
+    if "$wineserver" -p"${RIDGEMAP_WINESERVER_LINGER:-900}" </dev/null >/dev/null 2>&1 8>&-; then
+        "$wine" wineboot --init </dev/null >/dev/null 2>&1 8>&- || true
+    fi
 }
 
 mkdir -p "$WINEPREFIX"
 {
     flock 8
-    # A desktop started on one X display keeps it: a run on another display needs a new server.
-    if [[ -n ${DISPLAY:-} && -e $WINEPREFIX/.ridgemap-display &&
-        $(cat "$WINEPREFIX/.ridgemap-display") != "$DISPLAY" ]]; then
-        "$wineserver" -k 2>/dev/null 8>&- || true
-        "$wineserver" -w 2>/dev/null 8>&- || true
+    # The desktop keeps the X display (or none) it was started with: a run on another one needs
+    # a new server. Runs that share one display (a whole ctest) share the server.
+    if [[ -e $WINEPREFIX/.ridgemap-display &&
+        $(cat "$WINEPREFIX/.ridgemap-display") != "${DISPLAY:-}" ]]; then
+        "$wineserver" -k </dev/null >/dev/null 2>&1 8>&- || true
+        "$wineserver" -w </dev/null >/dev/null 2>&1 8>&- || true
     fi
-    [[ -n ${DISPLAY:-} ]] && echo "$DISPLAY" >"$WINEPREFIX/.ridgemap-display"
+    echo "${DISPLAY:-}" >"$WINEPREFIX/.ridgemap-display"
     start_server
-    if [[ ! -e $WINEPREFIX/.ridgemap-booted ]]; then
-        "$wine" wineboot --init >/dev/null 2>&1 8>&-
-        touch "$WINEPREFIX/.ridgemap-booted"
-    fi
 } 8>"$WINEPREFIX.lock"
 
 # Unix paths as wine sees them, on its Z: drive (the whole file system).

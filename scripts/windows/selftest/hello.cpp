@@ -83,11 +83,10 @@ int main(int argc, char** argv) {
     if (const QString tiff = value("--tiff"); !tiff.isEmpty()) {
         QImageReader reader(tiff);
         const QImage img = reader.read();
-        say(QStringLiteral("tiff=%1x%2 %3 %4")
+        say(QStringLiteral("tiff=%1x%2 %3")
                 .arg(img.width())
                 .arg(img.height())
-                .arg(img.isNull() ? QStringLiteral("-") : img.pixelColor(0, 0).name())
-                .arg(reader.errorString()));
+                .arg(img.isNull() ? reader.errorString() : img.pixelColor(0, 0).name()));
     }
     if (const QString png = value("--grab"); !png.isEmpty()) {
         window.show();
