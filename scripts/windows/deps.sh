@@ -238,7 +238,7 @@ build_qtbase() {
     (cd "$bld" && "$src/configure" -prefix "$prefix" -release -shared \
         -xplatform win32-g++ -device-option CROSS_COMPILE="${win_triple}-" \
         -qt-host-path /usr -nomake examples -nomake tests -nomake benchmarks \
-        -no-dbus -no-opengl -no-icu -no-glib -no-openssl \
+        -no-dbus -no-opengl -no-icu -no-glib \
         -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-freetype -no-feature-tabletevent \
         "${qt_cut[@]}" \
         -- -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" -DRIDGEMAP_WINDOWS_PREFIX="$prefix" \
