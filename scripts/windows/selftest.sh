@@ -94,6 +94,7 @@ for f in bmp png jpeg tiff; do
 done
 check "TIFF read through the plugin" "4x3 #ff0000" "$(field tiff "$out" | cut -d' ' -f1,2)"
 check "offscreen grab" "saved" "$(field grab "$out")"
+check "QtTest's click reaches the button" "1" "$(field clicks "$out")"
 
 # --- the window on Xvfb with the windows plugin -------------------------------------------------
 n=90

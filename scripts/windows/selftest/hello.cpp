@@ -3,6 +3,7 @@
 //
 //   hello [--tiff FILE] [--grab PNG] [--show MS --ready FILE]
 #include <QApplication>
+#include <QFontInfo>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -58,7 +60,10 @@ int main(int argc, char** argv) {
     big.setPixelSize(28);
     label->setFont(big);
     layout->addWidget(label);
-    layout->addWidget(new QPushButton(QStringLiteral("データファイルを開く(&O)")));
+    auto* open = new QPushButton(QStringLiteral("データファイルを開く(&O)"));
+    int clicks = 0;
+    QObject::connect(open, &QPushButton::clicked, [&] { ++clicks; });
+    layout->addWidget(open);
     window.setCentralWidget(central);
     window.resize(640, 200);
 
@@ -71,6 +76,7 @@ int main(int argc, char** argv) {
 
     // A missing glyph draws nothing or the same box for every character: two different kanji
     // must both leave ink, and different ink.
+    say(QStringLiteral("font=%1").arg(QFontInfo(label->font()).family()));
     QFont glyphs = label->font();
     glyphs.setPixelSize(48);
     const QImage ken = ink(QStringLiteral("剣"), glyphs);
@@ -92,6 +98,9 @@ int main(int argc, char** argv) {
         window.show();
         app.processEvents();
         say(QStringLiteral("grab=%1").arg(window.grab().save(png) ? "saved" : "failed"));
+        // QtTest's input, as the widget tests drive the window.
+        QTest::mouseClick(open, Qt::LeftButton);
+        say(QStringLiteral("clicks=%1").arg(clicks));
         return 0;
     }
     if (const QString ms = value("--show"); !ms.isEmpty()) {
