@@ -26,7 +26,10 @@ xvfb_pid=
 cleanup() {
     # The wineserver is kept between runs, but this one knows a display that is about to go.
     "$wine_sh" --stop
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    if [[ -n $xvfb_pid ]]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     if [[ $keep -eq 1 ]]; then echo "selftest: kept $scratch"; else rm -rf "$scratch"; fi
 }
 trap cleanup EXIT
