@@ -7,8 +7,8 @@
 # Usage: scripts/windows/deps.sh [--print-prefix] [--jobs N] [--keep-trees]
 #   --print-prefix  print the prefix for the current key and exit (builds nothing)
 #   --jobs N        parallel compile jobs (default: nproc)
-#   --keep-trees    keep source and build trees under the cache folder (default: deleted
-#                   once a piece is installed; nothing rebuilds from them)
+#   --keep-trees    keep source and build trees under the cache folder, to look into them
+#                   (by default they go once a piece is installed: a rebuild starts afresh)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -303,6 +303,7 @@ for p in "${todo[@]}"; do
         END { printf "%d", s }' "$root/logs/$p.cpu")
     printf 'deps: %-15s %3d min %02d s  (CPU %d min %02d s)\n' "$p" $((t / 60)) $((t % 60)) \
         $((cpu / 60)) $((cpu % 60)) | tee -a "$root/times.txt"
+    grep -h 'is not on the mirror' "$root/logs/$p.log" || true
     touch "$root/stamps/$p"
 done
 rmdir "$root/src" "$root/build" 2>/dev/null || true
