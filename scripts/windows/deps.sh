@@ -108,7 +108,7 @@ apt_prepare() {
 
 fetch() { # fetch SOURCE-PACKAGE into $root/src/SOURCE-PACKAGE, print the unpacked folder
     local s=$1 want v
-    want=$(win_source_version "${win_source_of[$s]}")
+    want=$(win_source_version "$s")
     rm -rf "$root/src/$s"
     mkdir -p "$root/src/$s"
     # The version apt would install first; a mirror can lack a source it lists (a security
