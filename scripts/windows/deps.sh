@@ -113,12 +113,13 @@ fetch() { # fetch SOURCE-PACKAGE into $root/src/SOURCE-PACKAGE, print the unpack
     mkdir -p "$root/src/$s"
     # The version apt would install first; a mirror can lack a source it lists (a security
     # update's .dsc), and then the newest one it does serve.
-    for v in "$want" $(apt-cache "${apt_opts[@]}" showsrc --only-source "$s" 2>/dev/null |
-        awk '/^Version:/ {print $2}' | sort -rV | grep -vxF "$want"); do
+    [[ $want != none ]] || want=
+    for v in $want $(apt-cache "${apt_opts[@]}" showsrc --only-source "$s" 2>/dev/null |
+        awk '/^Version:/ {print $2}' | sort -rV | grep -vxF "${want:-none}"); do
         if (cd "$root/src/$s" && apt_src source --only-source "$s=$v") \
             >>"$root/logs/fetch-$s.log" 2>&1; then
             echo "source $s $v" >>"$root/versions.txt"
-            [[ $v == "$want" ]] || echo "deps: $s $want is not on the mirror; built $v" >&2
+            [[ $v == "$want" ]] || echo "deps: $s ${want:-(none known)} is not on the mirror; built $v" >&2
             find "$root/src/$s" -mindepth 1 -maxdepth 1 -type d | head -1
             return 0
         fi
