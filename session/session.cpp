@@ -8,6 +8,7 @@
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
 #include "data/pointfile.hpp"
+#include "session/inputwarnings.hpp"
 #include "session/recordcheck.hpp"
 
 namespace ridgemap::session {
@@ -90,21 +91,19 @@ bool Session::mayReplace(const std::string& path, const Message& question, Asker
 }
 
 Outcome Session::compute(const FieldTexts& f) const {
-    const core::LocateInput in{f[Field::South],     f[Field::West],      f[Field::LeftSide],
-                               f[Field::RightSide], f[Field::TopSide],   f[Field::BottomSide],
-                               f[Field::FromLeft],  f[Field::FromRight], f[Field::FromTop],
-                               f[Field::FromBottom]};
-    const core::LocateResult result = core::locatePoint(in, f.scale());
+    const core::LocateResult result = core::locatePoint(locateInput(f), f.scale());
     if (const auto* at = std::get_if<core::Located>(&result)) {
         Outcome out;
         out.writes = {{Field::Latitude, at->latitude}, {Field::Longitude, at->longitude}};
         out.focus = Field::Name;  // the user goes on with the point's name
         return out;
     }
-    if (std::holds_alternative<core::MissingInput>(result)) {
-        return say(msg::kMissingInput, Field::Name);
-    }
-    return say(msg::kCannotCompute, Field::LeftSide);
+    Outcome out = std::holds_alternative<core::MissingInput>(result)
+                      ? say(msg::kMissingInput, Field::Name)
+                      : say(msg::kCannotCompute, Field::LeftSide);
+    // The position of the point before must not stay to be registered with this one's name.
+    out.writes = {{Field::Latitude, {}}, {Field::Longitude, {}}};
+    return out;
 }
 
 Outcome Session::clearData() const {

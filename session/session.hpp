@@ -70,7 +70,7 @@ struct Outcome {
 };
 
 // What a click on the scan did: the fields it wrote with the compute command's outcome, or,
-// when it measured nothing, a note for the scan window's status line.
+// when it measured nothing, a note for the scan window's status line and the position emptied.
 struct ScanClick {
     Outcome outcome;
     std::string note;

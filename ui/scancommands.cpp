@@ -119,11 +119,11 @@ void Form1::showSettingsScan() {
 
 void Form1::locateOnScan(QPointF at) {
     const session::ScanClick click = session_.locateOnScan(fieldTexts(), {at.x(), at.y()});
+    apply(click.outcome);
     if (!click.note.empty()) {
         scanWindow_->showNote(qs(click.note));
         return;
     }
-    apply(click.outcome);
     const session::FieldTexts f = fieldTexts();
     if (!click.outcome.message && !f[Field::Latitude].empty()) {
         scanWindow_->showNote(qs(session::msg::scanLocated(

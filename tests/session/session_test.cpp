@@ -119,6 +119,24 @@ TEST_F(SessionTest, RoadOfOnePoint) {
     EXPECT_TRUE(session.identify(MouseButton::Left, 3020, 2010).writes.empty());
 }
 
+// A compute that cannot compute leaves no position to be registered with the next name.
+TEST_F(SessionTest, ComputeThatCannotComputeEmptiesThePosition) {
+    const std::vector<std::pair<Field, std::string>> noPosition{{Field::Latitude, ""},
+                                                                {Field::Longitude, ""}};
+    f[Field::FromBottom] = "185";  // no distance across
+    const Outcome missing = session.compute(f);
+    EXPECT_EQ(missing.message, msg::kMissingInput);
+    EXPECT_EQ(missing.writes, noPosition);
+    EXPECT_EQ(missing.focus, Field::Name);
+
+    f[Field::FromLeft] = "226";
+    f[Field::BottomSide] = "0";
+    const Outcome flat = session.compute(f);
+    EXPECT_EQ(flat.message, msg::kCannotCompute);
+    EXPECT_EQ(flat.writes, noPosition);
+    EXPECT_EQ(flat.focus, Field::LeftSide);
+}
+
 TEST_F(SessionTest, ShowMapVerdicts) {
     const struct {
         data::ReadReport report;
