@@ -1,6 +1,7 @@
 #include "ui/form1.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -9,19 +10,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/numtext.hpp"
+#include "session/inputwarnings.hpp"
+#include "session/scan.hpp"
 #include "ui/canvas.hpp"
 #include "ui/captionframe.hpp"
 #include "ui/icon.hpp"
@@ -218,6 +224,13 @@ constexpr std::pair<Field, Field> kExclusivePairs[] = {
     {Field::FromTop, Field::FromBottom},
     {Field::FromBottom, Field::FromTop},
 };
+
+// The fields a slip is shown at, and the background it is shown with.
+constexpr Field kCheckedFields[] = {
+    Field::South,      Field::West,     Field::LeftSide,  Field::RightSide, Field::TopSide,
+    Field::BottomSide, Field::FromLeft, Field::FromRight, Field::FromTop,   Field::FromBottom,
+};
+const QColor kCheckedOff(255, 220, 220);
 
 // The order the Tab key walks; the Enter key follows its own chain.
 constexpr const char* kTabOrder[] = {
@@ -416,6 +429,11 @@ void Form1::wireFields() {
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferLatin);
         connect(e, &QLineEdit::textChanged, this, [this, e] { filter(e); });
     }
+    // The sheet's corner and sides are watched with the scan's hints (ui/scancommands.cpp); the
+    // distances are checked against the sides.
+    for (const Field f : {Field::FromLeft, Field::FromRight, Field::FromTop, Field::FromBottom}) {
+        connect(field(f), &QLineEdit::textChanged, this, &Form1::markCheckedFields);
+    }
 }
 
 QLineEdit* Form1::field(Field f) const {
@@ -455,6 +473,34 @@ void Form1::filter(QLineEdit* e) {
     }
     for (const auto& [self, other] : kExclusivePairs) {
         if (e == field(self) && core::isNumeric(field(other)->text().toStdString())) e->clear();
+    }
+}
+
+void Form1::markCheckedFields() {
+    const session::FieldTexts f = fieldTexts();
+    const std::vector<session::FieldWarning> warnings = session::fieldWarnings(f);
+    const std::vector<session::SideHint> hints = session::sideHints(f);
+    for (const Field checked : kCheckedFields) {
+        QStringList tips;
+        bool off = false;
+        for (const session::FieldWarning& w : warnings) {
+            if (w.field != checked) continue;
+            tips << QString::fromStdString(w.text);
+            off = true;
+        }
+        QString placeholder;
+        for (const session::SideHint& h : hints) {
+            if (h.field != checked) continue;
+            placeholder = QString::fromStdString(h.placeholder);
+            tips << QString::fromStdString(h.toolTip);
+            off = off || h.off;
+        }
+        QLineEdit* e = field(checked);
+        e->setPlaceholderText(placeholder);
+        e->setToolTip(tips.join(u'\n'));
+        QPalette p = QApplication::palette();
+        if (off) p.setColor(QPalette::Base, kCheckedOff);
+        e->setPalette(p);
     }
 }
 

@@ -85,6 +85,9 @@ class Form1 : public QMainWindow {
 
     // Field behaviour.
     void filter(QLineEdit* field);
+    // A sheet corner, side or distance that is most likely a slip has a light-red background
+    // and says why in its tooltip; the sides show the frame the sheet should have.
+    void markCheckedFields();
     [[nodiscard]] QLineEdit* nextInChain(QObject* field) const;
 
     [[nodiscard]] session::FieldTexts fieldTexts() const;
