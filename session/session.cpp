@@ -78,6 +78,10 @@ const std::string& Session::rememberedName(Dialog dialog) const {
     return names_[slot(dialog)];
 }
 
+bool Session::showsSheet(const FieldTexts& f) const {
+    return mapDrawn_ && core::isNumeric(f[Field::South]) && core::isNumeric(f[Field::West]);
+}
+
 std::optional<std::string> Session::chooseFile(Dialog dialog, bool save, Asker& asker) {
     const std::string& remembered = names_[slot(dialog)];
     auto path = save ? asker.savePath(dialog, remembered) : asker.openPath(dialog, remembered);
@@ -212,6 +216,7 @@ Outcome Session::showMap(const FieldTexts& f) {
         return say(msg::kNoSheetCorner, Field::South);
     }
     table_->reset();
+    mapDrawn_ = true;
 
     const core::Scale s = f.scale();
     Outcome out;
@@ -284,7 +289,9 @@ Outcome Session::newDataFile(Asker& asker) {
         return out;
     }
     names_[slot(Dialog::Data)] = *path;
-    return {};
+    Outcome out;
+    out.dataFileChosen = true;
+    return out;
 }
 
 Outcome Session::openDataFile(Asker& asker) {
@@ -293,6 +300,7 @@ Outcome Session::openDataFile(Asker& asker) {
     names_[slot(Dialog::Data)] = *path;
     Outcome out;
     out.focus = Field::FromLeft;
+    out.dataFileChosen = true;
     return out;
 }
 

@@ -82,6 +82,8 @@ class Form1 : public QMainWindow {
     // changes are asked about first, and Cancel ends the command before it starts; then the
     // list shows the current data file.
     void changeDataFile(const std::function<session::Outcome()>& command);
+    // Show map's work under the busy cursor, its outcome not yet applied.
+    [[nodiscard]] session::Outcome drawMap();
 
     // Field behaviour.
     void filter(QLineEdit* field);

@@ -137,6 +137,35 @@ TEST_F(SessionTest, ComputeThatCannotComputeEmptiesThePosition) {
     EXPECT_EQ(flat.focus, Field::LeftSide);
 }
 
+// The window redraws the canvas for a new data file only while it shows a sheet: show map has
+// drawn one, a failed read included, and the corner still describes one.
+TEST_F(SessionTest, ASheetIsShownOnceShowMapHasDrawnOne) {
+    EXPECT_FALSE(session.showsSheet(f));
+    asker.paths.push_back(path("KITA.MND"));
+    const Outcome made = session.newDataFile(asker);
+    EXPECT_TRUE(made.dataFileChosen);
+    f[Field::South].clear();
+    EXPECT_EQ(session.showMap(f).message, msg::kNoSheetCorner);
+    f[Field::South] = "35.4500";
+    EXPECT_FALSE(session.showsSheet(f));  // refused before it drew anything
+
+    open(path("missing.mnd"));
+    EXPECT_EQ(session.showMap(f).message, msg::cannotRead(0));
+    EXPECT_TRUE(session.showsSheet(f));
+    f[Field::West] = "136.37x";
+    EXPECT_FALSE(session.showsSheet(f));
+    f[Field::West] = "136.3730";
+
+    // Only a command that chose a file says so; a cancelled one and a kept file do not.
+    asker.paths.push_back("");
+    EXPECT_FALSE(session.openDataFile(asker).dataFileChosen);
+    asker.paths.push_back(path("KITA.MND"));
+    asker.answers.push_back(Answer::No);  // not replaced
+    EXPECT_FALSE(session.newDataFile(asker).dataFileChosen);
+    asker.paths.push_back(path("KITA.MND"));
+    EXPECT_TRUE(session.openDataFile(asker).dataFileChosen);
+}
+
 TEST_F(SessionTest, ShowMapVerdicts) {
     const struct {
         data::ReadReport report;

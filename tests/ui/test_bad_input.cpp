@@ -2,6 +2,8 @@
 // and every file it did not mean to change keeps its bytes.
 #include <QDir>
 #include <QFile>
+#include <utility>
+#include <vector>
 
 #include "window_fixture.hpp"
 
@@ -57,7 +59,13 @@ TEST_F(BadInput, DataFilesOfEveryShape) {
         const QString f = path("bad.mnd");
         writeBytes(f, c.bytes);
         open("MNUDO", f);
+        // From the second file on a sheet is shown, and opening draws the file on it as show
+        // map does, with the same message.
+        const std::vector<ShownMessage> atOpen = std::exchange(prompts->messages, {});
         click("Command4");
+        if (&c != &cases[0]) {
+            EXPECT_EQ(atOpen, prompts->messages);
+        }
         if (c.message) {
             ASSERT_EQ(prompts->messages.size(), 1u);
             EXPECT_EQ(prompts->messages[0], (ShownMessage{c.message, 0, kError}));
