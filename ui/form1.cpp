@@ -30,6 +30,7 @@
 #include "session/scan.hpp"
 #include "ui/canvas.hpp"
 #include "ui/captionframe.hpp"
+#include "ui/fieldedit.hpp"
 #include "ui/icon.hpp"
 #include "ui/listwindow.hpp"
 
@@ -304,7 +305,7 @@ void Form1::buildControls() {
                 w = new QLabel(caption, parent);
                 break;
             case Kind::Field: {
-                auto* e = new QLineEdit(parent);
+                auto* e = new FieldEdit(parent);
                 e->setMaxLength(std::numeric_limits<int>::max());  // no length limit of its own
                 w = e;
                 break;
@@ -425,7 +426,11 @@ void Form1::wireFields() {
     }
     for (const Field f : kNumericFields) {
         QLineEdit* e = field(f);
-        // Tells the input method these fields take Latin digits, so it starts in direct input.
+        // Digits go straight in, as in a spreadsheet's cell with the input method off: Japanese
+        // input methods pass over the hints, and each number would wait in a preedit for a
+        // Return of its own before the Return that walks on. The hints stay for those that read
+        // them; a full-width number pasted in is folded by the filter.
+        e->setAttribute(Qt::WA_InputMethodEnabled, false);
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferLatin);
         connect(e, &QLineEdit::textChanged, this, [this, e] { filter(e); });
     }
