@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/inputcheck.hpp"
 #include "data/pointfile.hpp"
 
 namespace ridgemap::session {
@@ -177,6 +178,11 @@ inline const std::string kScanOutsideFrame = "図郭の外です。図郭の中�
 [[nodiscard]] std::string sideExpected(double millimetres, int zone);
 // "入力された長さ 380 は目安の 369.8 mm と 2.78 % 違います（1 % を超えています）"
 [[nodiscard]] std::string sideOff(std::string_view typed, double millimetres, double percent);
+
+// A sheet or target text the compute command takes but that is most likely a slip, where it is
+// typed and from ridgemap locate: "左辺からの距離 999 が図郭の幅（上辺・下辺の長い方 452）を
+// 超えています（地点が図郭の外になります）".
+[[nodiscard]] std::string inputWarning(const core::InputWarning& warning);
 
 // The list window データ一覧: its questions go under its title, its failures under the usual one.
 inline const std::string kTitleList = "データ一覧";

@@ -9,6 +9,7 @@
 #include "data/cp932.hpp"
 #include "data/fileio.hpp"
 #include "data/pointfile.hpp"
+#include "session/inputwarnings.hpp"
 #include "session/recordcheck.hpp"
 
 namespace ridgemap::session {
@@ -95,6 +96,10 @@ const std::string& Session::rememberedName(Dialog dialog) const {
     return names_[slot(dialog)];
 }
 
+bool Session::showsSheet(const FieldTexts& f) const {
+    return mapDrawn_ && core::isNumeric(f[Field::South]) && core::isNumeric(f[Field::West]);
+}
+
 std::optional<std::string> Session::chooseFile(Dialog dialog, bool save, Asker& asker) {
     const std::string& remembered = names_[slot(dialog)];
     auto path = save ? asker.savePath(dialog, remembered) : asker.openPath(dialog, remembered);
@@ -108,21 +113,19 @@ bool Session::mayReplace(const std::string& path, const Message& question, Asker
 }
 
 Outcome Session::compute(const FieldTexts& f) const {
-    const core::LocateInput in{f[Field::South],     f[Field::West],      f[Field::LeftSide],
-                               f[Field::RightSide], f[Field::TopSide],   f[Field::BottomSide],
-                               f[Field::FromLeft],  f[Field::FromRight], f[Field::FromTop],
-                               f[Field::FromBottom]};
-    const core::LocateResult result = core::locatePoint(in, f.scale());
+    const core::LocateResult result = core::locatePoint(locateInput(f), f.scale());
     if (const auto* at = std::get_if<core::Located>(&result)) {
         Outcome out;
         out.writes = {{Field::Latitude, at->latitude}, {Field::Longitude, at->longitude}};
         out.focus = Field::Name;  // the user goes on with the point's name
         return out;
     }
-    if (std::holds_alternative<core::MissingInput>(result)) {
-        return say(msg::kMissingInput, Field::Name);
-    }
-    return say(msg::kCannotCompute, Field::LeftSide);
+    Outcome out = std::holds_alternative<core::MissingInput>(result)
+                      ? say(msg::kMissingInput, Field::Name)
+                      : say(msg::kCannotCompute, Field::LeftSide);
+    // The position of the point before must not stay to be registered with this one's name.
+    out.writes = {{Field::Latitude, {}}, {Field::Longitude, {}}};
+    return out;
 }
 
 Outcome Session::clearData() const {
@@ -247,6 +250,7 @@ Outcome Session::showMap(const FieldTexts& f) {
         return say(msg::kNoSheetCorner, Field::South);
     }
     table_->reset();
+    mapDrawn_ = true;
 
     const core::Scale s = f.scale();
     Outcome out;
@@ -316,7 +320,9 @@ Outcome Session::newDataFile(Asker& asker) {
         return writeFailure(msg::kCannotCreateData, made.error(), *path);
     }
     names_[slot(Dialog::Data)] = *path;
-    return {};
+    Outcome out;
+    out.dataFileChosen = true;
+    return out;
 }
 
 Outcome Session::openDataFile(Asker& asker) {
@@ -331,6 +337,7 @@ Outcome Session::openDataFile(Asker& asker) {
     names_[slot(Dialog::Data)] = *path;
     Outcome out;
     out.focus = Field::FromLeft;
+    out.dataFileChosen = true;
     return out;
 }
 

@@ -80,11 +80,15 @@ void Form1::registerPoint() {
     emit pointsAppended();
 }
 
-void Form1::showMap() {
+session::Outcome Form1::drawMap() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const session::Outcome out = session_.showMap(fieldTexts());
+    session::Outcome out = session_.showMap(fieldTexts());
     QApplication::restoreOverrideCursor();
-    apply(out);
+    return out;
+}
+
+void Form1::showMap() {
+    apply(drawMap());
     emit mapShown();
 }
 
@@ -95,7 +99,16 @@ void Form1::identify(session::MouseButton button, double xTwips, double yTwips) 
 void Form1::changeDataFile(const std::function<session::Outcome()>& command) {
     ListWindow* list = listWindow();
     if (list && !list->mayDiscard()) return;
-    apply(command());
+    const session::Outcome changed = command();
+    apply(changed);
+    // The markers, the right-click and the count belong to the file named, as the list and the
+    // scan do: on the sheet shown, the new file is drawn as show map draws it, with its message
+    // when the file cannot be read. The focus stays where the command put it.
+    if (changed.dataFileChosen && session_.showsSheet(fieldTexts())) {
+        session::Outcome redrawn = drawMap();
+        redrawn.focus.reset();
+        apply(redrawn);
+    }
     if (list) list->showDataFile(session_.currentDataFile(), session::sheetOf(fieldTexts()));
 }
 

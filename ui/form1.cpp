@@ -1,6 +1,7 @@
 #include "ui/form1.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -9,21 +10,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/numtext.hpp"
+#include "session/inputwarnings.hpp"
+#include "session/scan.hpp"
 #include "ui/canvas.hpp"
 #include "ui/captionframe.hpp"
+#include "ui/fieldedit.hpp"
 #include "ui/icon.hpp"
 #include "ui/listwindow.hpp"
 
@@ -219,6 +226,13 @@ constexpr std::pair<Field, Field> kExclusivePairs[] = {
     {Field::FromBottom, Field::FromTop},
 };
 
+// The fields a slip is shown at, and the background it is shown with.
+constexpr Field kCheckedFields[] = {
+    Field::South,      Field::West,     Field::LeftSide,  Field::RightSide, Field::TopSide,
+    Field::BottomSide, Field::FromLeft, Field::FromRight, Field::FromTop,   Field::FromBottom,
+};
+const QColor kCheckedOff(255, 220, 220);
+
 // The order the Tab key walks; the Enter key follows its own chain.
 constexpr const char* kTabOrder[] = {
     "Option1",   "Option2",   "Picture1",  "Text1(2)",  "Text1(3)",  "Text1(4)",
@@ -291,7 +305,7 @@ void Form1::buildControls() {
                 w = new QLabel(caption, parent);
                 break;
             case Kind::Field: {
-                auto* e = new QLineEdit(parent);
+                auto* e = new FieldEdit(parent);
                 e->setMaxLength(std::numeric_limits<int>::max());  // no length limit of its own
                 w = e;
                 break;
@@ -412,9 +426,18 @@ void Form1::wireFields() {
     }
     for (const Field f : kNumericFields) {
         QLineEdit* e = field(f);
-        // Tells the input method these fields take Latin digits, so it starts in direct input.
+        // Digits go straight in, as in a spreadsheet's cell with the input method off: Japanese
+        // input methods pass over the hints, and each number would wait in a preedit for a
+        // Return of its own before the Return that walks on. The hints stay for those that read
+        // them; a full-width number pasted in is folded by the filter.
+        e->setAttribute(Qt::WA_InputMethodEnabled, false);
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferLatin);
         connect(e, &QLineEdit::textChanged, this, [this, e] { filter(e); });
+    }
+    // The sheet's corner and sides are watched with the scan's hints (ui/scancommands.cpp); the
+    // distances are checked against the sides.
+    for (const Field f : {Field::FromLeft, Field::FromRight, Field::FromTop, Field::FromBottom}) {
+        connect(field(f), &QLineEdit::textChanged, this, &Form1::markCheckedFields);
     }
 }
 
@@ -455,6 +478,34 @@ void Form1::filter(QLineEdit* e) {
     }
     for (const auto& [self, other] : kExclusivePairs) {
         if (e == field(self) && core::isNumeric(field(other)->text().toStdString())) e->clear();
+    }
+}
+
+void Form1::markCheckedFields() {
+    const session::FieldTexts f = fieldTexts();
+    const std::vector<session::FieldWarning> warnings = session::fieldWarnings(f);
+    const std::vector<session::SideHint> hints = session::sideHints(f);
+    for (const Field checked : kCheckedFields) {
+        QStringList tips;
+        bool off = false;
+        for (const session::FieldWarning& w : warnings) {
+            if (w.field != checked) continue;
+            tips << QString::fromStdString(w.text);
+            off = true;
+        }
+        QString placeholder;
+        for (const session::SideHint& h : hints) {
+            if (h.field != checked) continue;
+            placeholder = QString::fromStdString(h.placeholder);
+            tips << QString::fromStdString(h.toolTip);
+            off = off || h.off;
+        }
+        QLineEdit* e = field(checked);
+        e->setPlaceholderText(placeholder);
+        e->setToolTip(tips.join(u'\n'));
+        QPalette p = QApplication::palette();
+        if (off) p.setColor(QPalette::Base, kCheckedOff);
+        e->setPalette(p);
     }
 }
 

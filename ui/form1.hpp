@@ -82,9 +82,14 @@ class Form1 : public QMainWindow {
     // changes are asked about first, and Cancel ends the command before it starts; then the
     // list shows the current data file.
     void changeDataFile(const std::function<session::Outcome()>& command);
+    // Show map's work under the busy cursor, its outcome not yet applied.
+    [[nodiscard]] session::Outcome drawMap();
 
     // Field behaviour.
     void filter(QLineEdit* field);
+    // A sheet corner, side or distance that is most likely a slip has a light-red background
+    // and says why in its tooltip; the sides show the frame the sheet should have.
+    void markCheckedFields();
     [[nodiscard]] QLineEdit* nextInChain(QObject* field) const;
 
     [[nodiscard]] session::FieldTexts fieldTexts() const;

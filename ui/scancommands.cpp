@@ -1,7 +1,6 @@
 // The main window's side of the scan window: opening a scan, a click on it measured and
 // computed, the sheet's points drawn on it, and the frame the sheet should have shown at the
 // side fields.
-#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -20,7 +19,6 @@ using session::Field;
 
 constexpr Field kSideFields[] = {Field::LeftSide, Field::RightSide, Field::TopSide,
                                  Field::BottomSide};
-const QColor kSideOff(255, 220, 220);
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -119,11 +117,11 @@ void Form1::showSettingsScan() {
 
 void Form1::locateOnScan(QPointF at) {
     const session::ScanClick click = session_.locateOnScan(fieldTexts(), {at.x(), at.y()});
+    apply(click.outcome);
     if (!click.note.empty()) {
         scanWindow_->showNote(qs(click.note));
         return;
     }
-    apply(click.outcome);
     const session::FieldTexts f = fieldTexts();
     if (!click.outcome.message && !f[Field::Latitude].empty()) {
         scanWindow_->showNote(qs(session::msg::scanLocated(
@@ -132,21 +130,8 @@ void Form1::locateOnScan(QPointF at) {
 }
 
 void Form1::showSheetHints() {
-    const session::FieldTexts f = fieldTexts();
-    const std::vector<session::SideHint> hints = session::sideHints(f);
-    for (const Field side : kSideFields) {
-        QLineEdit* e = field(side);
-        const session::SideHint* hint = nullptr;
-        for (const auto& h : hints) {
-            if (h.field == side) hint = &h;
-        }
-        e->setPlaceholderText(hint ? qs(hint->placeholder) : QString());
-        e->setToolTip(hint ? qs(hint->toolTip) : QString());
-        QPalette p = QApplication::palette();
-        if (hint && hint->off) p.setColor(QPalette::Base, kSideOff);
-        e->setPalette(p);
-    }
-    if (scanWindow_) scanWindow_->setExpectedProportion(session::expectedProportion(f));
+    markCheckedFields();
+    if (scanWindow_) scanWindow_->setExpectedProportion(session::expectedProportion(fieldTexts()));
 }
 
 void Form1::showScanMarks() {

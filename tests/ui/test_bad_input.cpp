@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <utility>
+#include <vector>
 
 #include "window_fixture.hpp"
 
@@ -46,8 +48,10 @@ TEST_F(BadInput, DataFilesOfEveryShape) {
         bool opens;  // whether the open command takes the file as it is
     } cases[] = {
         {"binary", binary(), "みねあるきデータが読み込めません：1行目", "", false},
+        // The sheet the first case drew is shown: opening the good file drew its header's
+        // count, which a failed show map keeps.
         {"one 10 MB line without blanks", std::string(10 << 20, 'x'),
-         "みねあるきデータが読み込めません：1行目", "", false},
+         "みねあるきデータが読み込めません：1行目", "2", false},
         {"one 10 MB record", "A 35.4730 136.4115 1234 " + std::string(10 << 20, 'x'), nullptr, "2",
          true},
         {"NUL bytes", std::string("A\0B 35.4730 136.4115 1 \r\n", 25), nullptr, "2", false},
@@ -71,7 +75,6 @@ TEST_F(BadInput, DataFilesOfEveryShape) {
         writeBytes(f, c.bytes);
         open("MNUDO", f);
         if (c.opens) {
-            EXPECT_TRUE(prompts->messages.empty());
             EXPECT_EQ(window->currentDataFile(), f);
         } else {
             ASSERT_EQ(prompts->messages.size(), 1u);
@@ -82,7 +85,15 @@ TEST_F(BadInput, DataFilesOfEveryShape) {
             prompts->messages.clear();
             writeBytes(good, c.bytes);
         }
+        // From the second file on a sheet is shown, and opening a file draws it on the sheet as
+        // show map does, with the same message; a refused file draws nothing.
+        const std::vector<ShownMessage> atOpen = std::exchange(prompts->messages, {});
         click("Command4");
+        if (c.opens && &c != &cases[0]) {
+            EXPECT_EQ(atOpen, prompts->messages);
+        } else {
+            EXPECT_TRUE(atOpen.empty());
+        }
         if (c.message) {
             ASSERT_EQ(prompts->messages.size(), 1u);
             EXPECT_EQ(prompts->messages[0], (ShownMessage{c.message, 0, kError}));

@@ -50,8 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{"Text1(10)", "A-1", "A-1"}, TypingCase{"Text1(12)", "x y", "x y"},
                       TypingCase{"Text1(17)", "abc", "abc"}));
 
-// With the input method on, numbers come full-width: what the user meant stays, committed at
-// once or a character at a time; what is still no number is emptied as before.
+// Numbers that come full-width from an input method (one that commits into a numeric field
+// though the field has it off): what the user meant stays, committed at once or a character at
+// a time; what is still no number is emptied as before.
 TEST_F(WindowTest, FullWidthNumbersFromTheInputMethodStay) {
     const struct {
         const char* field;
@@ -89,7 +90,8 @@ TEST_F(WindowTest, FullWidthNumbersFromTheInputMethodStay) {
     EXPECT_EQ(text1(13)->text(), "");
 }
 
-// The input method is told which fields take Latin digits, so it starts in direct input there.
+// The input method is told which fields take Latin digits, for those that read the hints; it is
+// off in them (test_inputmethod.cpp).
 TEST_F(WindowTest, NumericFieldsAskTheInputMethodForLatinDigits) {
     const Qt::InputMethodHints digits = Qt::ImhFormattedNumbersOnly | Qt::ImhPreferLatin;
     for (const char* name : {"Text3", "Text4"}) {

@@ -47,15 +47,20 @@ class Messages : public WindowTest {
     }
 };
 
-TEST_F(Messages, ComputeWithMissingInputChangesNothing) {
+// A compute that cannot compute empties the position with its message (test_trust.cpp follows
+// it to register); the other fields stay.
+TEST_F(Messages, ComputeWithMissingInputEmptiesThePositionOnly) {
     sheet();
+    text1(6)->setText("剣ヶ峰");
     text1(7)->setText("11.1111");
     text1(8)->setText("22.2222");
     type(text1(16), "185");  // Text1(13) and Text1(14) both empty
     click("Command2");
     EXPECT_EQ(last(), (ShownMessage{"未入力の項目があります", 48, kError}));
-    EXPECT_EQ(text1(7)->text(), "11.1111");
-    EXPECT_EQ(text1(8)->text(), "22.2222");
+    EXPECT_EQ(text1(7)->text(), "");
+    EXPECT_EQ(text1(8)->text(), "");
+    EXPECT_EQ(text1(6)->text(), "剣ヶ峰");
+    EXPECT_EQ(text1(16)->text(), "185");
     EXPECT_EQ(focusedName(), "Text1(6)");
 }
 
@@ -63,11 +68,14 @@ TEST_F(Messages, ComputeOnAZeroBottomSideCannotCompute) {
     sheet();
     text1(5)->setText("0");
     text1(7)->setText("11.1111");
+    text1(8)->setText("22.2222");
     type(text1(13), "10");
     type(text1(16), "10");
     click("Command2");
     EXPECT_EQ(last(), (ShownMessage{"計算出来ませんでした", 48, kError}));
-    EXPECT_EQ(text1(7)->text(), "11.1111");
+    EXPECT_EQ(text1(7)->text(), "");
+    EXPECT_EQ(text1(8)->text(), "");
+    EXPECT_EQ(text1(5)->text(), "0");
     EXPECT_EQ(focusedName(), "Text1(2)");
 }
 
