@@ -16,7 +16,7 @@
 
 #include "sample_file.hpp"
 #include "support/scripted_prompts.hpp"
-#include "ui/form1.hpp"
+#include "ui/mainwindow.hpp"
 #include "ui/application.hpp"
 
 namespace ridgemap::bench {
@@ -26,12 +26,12 @@ namespace {
 // menu, choose the scale and type the sheet.
 struct Window {
     test::ScriptedPrompts* prompts = nullptr;
-    std::unique_ptr<ui::Form1> form;
+    std::unique_ptr<ui::MainWindow> form;
 
     Window() {
         auto p = std::make_unique<test::ScriptedPrompts>();
         prompts = p.get();
-        form = std::make_unique<ui::Form1>(std::move(p));
+        form = std::make_unique<ui::MainWindow>(std::move(p));
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) std::abort();
         prompts->paths.push_back(QString::fromStdString(sampleFile().path()));

@@ -9,7 +9,7 @@
 
 #include "session/pointlist.hpp"
 #include "ui/canvas.hpp"
-#include "ui/form1.hpp"
+#include "ui/mainwindow.hpp"
 #include "ui/listwindow.hpp"
 
 namespace ridgemap::ui {
@@ -21,16 +21,16 @@ QString qs(const std::string& s) {
 
 }  // namespace
 
-QString Form1::currentDataFile() const {
+QString MainWindow::currentDataFile() const {
     return fromNativePath(session_.currentDataFile());
 }
 
-QLabel* Form1::label(session::Label l) const {
+QLabel* MainWindow::label(session::Label l) const {
     static const char* const kNames[] = {"Label15", "Label16", "Label17", "Label18", "Label23"};
     return findChild<QLabel*>(QString::fromLatin1(kNames[static_cast<int>(l)]));
 }
 
-session::FieldTexts Form1::fieldTexts() const {
+session::FieldTexts MainWindow::fieldTexts() const {
     session::FieldTexts t;
     for (std::size_t i = 0; i < session::kFieldCount; ++i)
         t.text[i] = fields_[i]->text().toStdString();
@@ -40,7 +40,7 @@ session::FieldTexts Form1::fieldTexts() const {
     return t;
 }
 
-void Form1::apply(const session::Outcome& out) {
+void MainWindow::apply(const session::Outcome& out) {
     if (out.selectScale) {
         (*out.selectScale == core::Scale::Scale25000 ? option1_ : option2_)->setChecked(true);
     }
@@ -67,36 +67,36 @@ void Form1::apply(const session::Outcome& out) {
     showScanMarks();
 }
 
-void Form1::compute() {
+void MainWindow::compute() {
     apply(session_.compute(fieldTexts()));
 }
 
-void Form1::clearData() {
+void MainWindow::clearData() {
     apply(session_.clearData());
 }
 
-void Form1::registerPoint() {
+void MainWindow::registerPoint() {
     apply(session_.registerPoint(fieldTexts(), asker_));
     emit pointsAppended();
 }
 
-session::Outcome Form1::drawMap() {
+session::Outcome MainWindow::drawMap() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     session::Outcome out = session_.showMap(fieldTexts());
     QApplication::restoreOverrideCursor();
     return out;
 }
 
-void Form1::showMap() {
+void MainWindow::showMap() {
     apply(drawMap());
     emit mapShown();
 }
 
-void Form1::identify(session::MouseButton button, double xTwips, double yTwips) {
+void MainWindow::identify(session::MouseButton button, double xTwips, double yTwips) {
     apply(session_.identify(button, xTwips, yTwips));
 }
 
-void Form1::changeDataFile(const std::function<session::Outcome()>& command) {
+void MainWindow::changeDataFile(const std::function<session::Outcome()>& command) {
     ListWindow* list = listWindow();
     if (list && !list->mayDiscard()) return;
     const session::Outcome changed = command();
@@ -112,26 +112,26 @@ void Form1::changeDataFile(const std::function<session::Outcome()>& command) {
     if (list) list->showDataFile(session_.currentDataFile(), session::sheetOf(fieldTexts()));
 }
 
-void Form1::newDataFile() {
+void MainWindow::newDataFile() {
     changeDataFile([this] { return session_.newDataFile(asker_); });
 }
 
-void Form1::openDataFile() {
+void MainWindow::openDataFile() {
     changeDataFile([this] { return session_.openDataFile(asker_); });
 }
 
-void Form1::openSettings() {
+void MainWindow::openSettings() {
     const session::Outcome out = session_.openSettings(asker_);
     apply(out);
     // A file that was read describes the sheet whole: its scan too, or that it has none.
     if (out.selectScale) showSettingsScan();
 }
 
-void Form1::saveSettings() {
+void MainWindow::saveSettings() {
     apply(session_.saveSettings(fieldTexts(), asker_));
 }
 
-void Form1::saveImage() {
+void MainWindow::saveImage() {
     const auto path = session_.chooseFile(session::Dialog::Image, true, asker_);
     if (!path) {
         showMessage(*prompts_, session::msg::kCannotSaveImage);
@@ -142,7 +142,7 @@ void Form1::saveImage() {
         showMessage(*prompts_, session::msg::kCannotSaveImage);
 }
 
-void Form1::clearImage() {
+void MainWindow::clearImage() {
     canvas_->clear();
 }
 

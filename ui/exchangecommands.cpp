@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui/exchangedialogs.hpp"
-#include "ui/form1.hpp"
+#include "ui/mainwindow.hpp"
 
 namespace ridgemap::ui {
 namespace {
@@ -20,7 +20,7 @@ session::Outcome failure(const session::Message& message, const data::Error& err
 
 }  // namespace
 
-void Form1::exportPoints() {
+void MainWindow::exportPoints() {
     if (session_.currentDataFile().empty()) {
         showMessage(*prompts_, session::msg::kNoDataFile);
         return;
@@ -55,7 +55,7 @@ void Form1::exportPoints() {
     apply(out);
 }
 
-void Form1::importPoints() {
+void MainWindow::importPoints() {
     if (session_.currentDataFile().empty()) {
         showMessage(*prompts_, session::msg::kNoDataFile);
         return;

@@ -4,16 +4,16 @@
 
 #include "session/pointlist.hpp"
 #include "ui/canvas.hpp"
-#include "ui/form1.hpp"
+#include "ui/mainwindow.hpp"
 #include "ui/listwindow.hpp"
 
 namespace ridgemap::ui {
 
-ListWindow* Form1::listWindow() const {
+ListWindow* MainWindow::listWindow() const {
     return list_ && list_->isOpen() ? list_.data() : nullptr;
 }
 
-void Form1::showList() {
+void MainWindow::showList() {
     const std::string& path = session_.currentDataFile();
     if (path.empty()) {
         showMessage(*prompts_, session::msg::kNoDataFile);
@@ -46,14 +46,14 @@ void Form1::showList() {
     list_->activateWindow();
 }
 
-void Form1::makeList() {
+void MainWindow::makeList() {
     if (list_) return;
     auto* list = new ListWindow(*prompts_, this);
     list_ = list;
     connect(list, &ListWindow::marksChanged, canvas_, &SheetCanvas::setSelectionMarks);
-    connect(list, &ListWindow::fileChanged, this, &Form1::showScanMarks);
-    connect(this, &Form1::pointsAppended, list, &ListWindow::takeInAppended);
-    connect(this, &Form1::mapShown, list,
+    connect(list, &ListWindow::fileChanged, this, &MainWindow::showScanMarks);
+    connect(this, &MainWindow::pointsAppended, list, &ListWindow::takeInAppended);
+    connect(this, &MainWindow::mapShown, list,
             [this, list] { list->setSheet(session::sheetOf(fieldTexts())); });
     // After identify has run: the point it found is the one whose row is selected.
     connect(canvas_, &SheetCanvas::mouseDown, list,
@@ -65,7 +65,7 @@ void Form1::makeList() {
             });
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (list_ && list_->isOpen()) {
         if (!list_->mayDiscard()) {
             event->ignore();

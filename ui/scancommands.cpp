@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "session/scan.hpp"
-#include "ui/form1.hpp"
+#include "ui/mainwindow.hpp"
 #include "ui/scanview.hpp"
 #include "ui/scanwindow.hpp"
 
@@ -26,7 +26,7 @@ QString qs(const std::string& s) {
 
 }  // namespace
 
-void Form1::wireScan() {
+void MainWindow::wireScan() {
     for (const Field f : {Field::South, Field::West}) {
         connect(field(f), &QLineEdit::textChanged, this, [this] {
             showSheetHints();
@@ -34,7 +34,7 @@ void Form1::wireScan() {
         });
     }
     for (const Field f : kSideFields) {
-        connect(field(f), &QLineEdit::textChanged, this, &Form1::showSheetHints);
+        connect(field(f), &QLineEdit::textChanged, this, &MainWindow::showSheetHints);
     }
     for (QRadioButton* option : {option1_, option2_}) {
         connect(option, &QRadioButton::toggled, this, [this](bool on) {
@@ -45,15 +45,15 @@ void Form1::wireScan() {
     }
 }
 
-ScanWindow* Form1::makeScanWindow() {
+ScanWindow* MainWindow::makeScanWindow() {
     if (scanWindow_) return scanWindow_;
     // A window of its own that goes with this one: it does not keep the program running.
     scanWindow_ = new ScanWindow(this);
     scanWindow_->setAttribute(Qt::WA_QuitOnClose, false);
-    connect(scanWindow_, &ScanWindow::loaded, this, &Form1::scanLoaded);
+    connect(scanWindow_, &ScanWindow::loaded, this, &MainWindow::scanLoaded);
     connect(scanWindow_, &ScanWindow::loadFailed, this,
             [this](const session::Message& m) { showMessage(*prompts_, m); });
-    connect(scanWindow_, &ScanWindow::picked, this, &Form1::locateOnScan);
+    connect(scanWindow_, &ScanWindow::picked, this, &MainWindow::locateOnScan);
     connect(scanWindow_, &ScanWindow::frameChanged, this, [this](const core::FrameCorners& c) {
         session_.setScanFrame(c);
         showScanMarks();
@@ -66,13 +66,13 @@ ScanWindow* Form1::makeScanWindow() {
     return scanWindow_;
 }
 
-void Form1::raiseScanWindow() {
+void MainWindow::raiseScanWindow() {
     scanWindow_->show();
     scanWindow_->raise();
     scanWindow_->activateWindow();
 }
 
-void Form1::openScan() {
+void MainWindow::openScan() {
     const auto path = session_.chooseFile(session::Dialog::Scan, false, asker_);
     if (!path) {
         // Cancelled, the menu still brings up the scan there is.
@@ -85,14 +85,14 @@ void Form1::openScan() {
     raiseScanWindow();
 }
 
-void Form1::scanLoaded(const QString& path) {
+void MainWindow::scanLoaded(const QString& path) {
     session_.scanShown(nativePath(path));
     if (const auto& scan = session_.scan(); scan && scan->frame)
         scanWindow_->setFrame(*scan->frame);
     showScanMarks();
 }
 
-void Form1::showSettingsScan() {
+void MainWindow::showSettingsScan() {
     const auto& scan = session_.scan();
     const QString path = scan ? fromNativePath(scan->path) : QString();
     // Another sheet's scan must not stay to be measured on; a scan that is not there (asked
@@ -115,7 +115,7 @@ void Form1::showSettingsScan() {
     raiseScanWindow();
 }
 
-void Form1::locateOnScan(QPointF at) {
+void MainWindow::locateOnScan(QPointF at) {
     const session::ScanClick click = session_.locateOnScan(fieldTexts(), {at.x(), at.y()});
     apply(click.outcome);
     if (!click.note.empty()) {
@@ -129,12 +129,12 @@ void Form1::locateOnScan(QPointF at) {
     }
 }
 
-void Form1::showSheetHints() {
+void MainWindow::showSheetHints() {
     markCheckedFields();
     if (scanWindow_) scanWindow_->setExpectedProportion(session::expectedProportion(fieldTexts()));
 }
 
-void Form1::showScanMarks() {
+void MainWindow::showScanMarks() {
     if (!scanWindow_ || scanWindow_->shownPath().isEmpty()) return;
     const session::FieldTexts f = fieldTexts();
     std::vector<QPointF> points;

@@ -4,7 +4,7 @@
 namespace ridgemap::test {
 namespace {
 
-QRgb pixel(const ui::Form1& w, double xTwips, double yTwips) {
+QRgb pixel(const ui::MainWindow& w, double xTwips, double yTwips) {
     return w.canvas()->picture().pixel(ui::twipsToPixels(xTwips), ui::twipsToPixels(yTwips));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A real Form1 on the offscreen platform, with scripted prompts and a scratch folder.
+// A real main window on the offscreen platform, with scripted prompts and a scratch folder.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -17,7 +17,7 @@
 
 #include "support/scripted_prompts.hpp"
 #include "ui/canvas.hpp"
-#include "ui/form1.hpp"
+#include "ui/mainwindow.hpp"
 
 namespace ridgemap::test {
 
@@ -26,7 +26,7 @@ class WindowTest : public ::testing::Test {
     void SetUp() override {
         auto p = std::make_unique<ScriptedPrompts>();
         prompts = p.get();
-        window = std::make_unique<ui::Form1>(std::move(p));
+        window = std::make_unique<ui::MainWindow>(std::move(p));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(dir.isValid());
@@ -77,7 +77,7 @@ class WindowTest : public ::testing::Test {
     QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
 
     ScriptedPrompts* prompts = nullptr;
-    std::unique_ptr<ui::Form1> window;
+    std::unique_ptr<ui::MainWindow> window;
     QTemporaryDir dir;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/form1.hpp"
+#include "ui/mainwindow.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -244,7 +244,7 @@ constexpr const char* kTabOrder[] = {
 
 }  // namespace
 
-Form1::Form1(std::unique_ptr<Prompts> prompts, QWidget* parent)
+MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, QWidget* parent)
     : QMainWindow(parent),
       prompts_(prompts ? std::move(prompts) : std::make_unique<QtPrompts>(this)),
       asker_(*prompts_) {
@@ -263,15 +263,15 @@ Form1::Form1(std::unique_ptr<Prompts> prompts, QWidget* parent)
     move(195 / kTwipsPerPixel, 1230 / kTwipsPerPixel);
     // The list window is made while the program waits for its first command, so that the menu
     // opens it at the cost of reading the file alone.
-    QTimer::singleShot(0, this, &Form1::makeList);
+    QTimer::singleShot(0, this, &MainWindow::makeList);
 }
 
-Form1::~Form1() {
+MainWindow::~MainWindow() {
     // The list asks its questions through prompts_: it goes while they are still there.
     delete list_.data();
 }
 
-void Form1::buildControls() {
+void MainWindow::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
@@ -359,11 +359,11 @@ void Form1::buildControls() {
     }
     count_ = static_cast<QLabel*>(made.value(QStringLiteral("Label30")));
 
-    const std::pair<const char*, void (Form1::*)()> buttons[] = {
-        {"Command1", &Form1::clearData},
-        {"Command2", &Form1::compute},
-        {"Command3", &Form1::registerPoint},
-        {"Command4", &Form1::showMap},
+    const std::pair<const char*, void (MainWindow::*)()> buttons[] = {
+        {"Command1", &MainWindow::clearData},
+        {"Command2", &MainWindow::compute},
+        {"Command3", &MainWindow::registerPoint},
+        {"Command4", &MainWindow::showMap},
     };
     for (const auto& [name, command] : buttons) {
         connect(static_cast<QPushButton*>(made.value(QString::fromUtf8(name))),
@@ -375,7 +375,7 @@ void Form1::buildControls() {
             });
 }
 
-void Form1::buildMenus() {
+void MainWindow::buildMenus() {
     auto add = [this](QMenu* menu, const QString& name, const QString& caption, auto slot) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
@@ -387,33 +387,33 @@ void Form1::buildMenus() {
     QMenu* j = menuBar()->addMenu(QStringLiteral("条件設定ファイル(&J)"));
     j->setObjectName(QStringLiteral("MNUJ"));
     add(j, QStringLiteral("MNUJO"), QStringLiteral("条件設定ファイルのオープン(&O)"),
-        &Form1::openSettings);
+        &MainWindow::openSettings);
     add(j, QStringLiteral("MNUJS"), QStringLiteral("条件設定ファイルの保存(&S)"),
-        &Form1::saveSettings);
+        &MainWindow::saveSettings);
     QMenu* d = menuBar()->addMenu(QStringLiteral("データファイル(&D)"));
     d->setObjectName(QStringLiteral("MNUD"));
     add(d, QStringLiteral("MNUDS"), QStringLiteral("データファイルの新規作成(&S)"),
-        &Form1::newDataFile);
+        &MainWindow::newDataFile);
     add(d, QStringLiteral("MNUDO"), QStringLiteral("データファイルのオープン(&O)"),
-        &Form1::openDataFile);
-    add(d, QStringLiteral("MNUDL"), QStringLiteral("データ一覧(&L)"), &Form1::showList);
-    add(d, QStringLiteral("MNUDE"), QStringLiteral("GPX・CSVへ書き出し(&E)"), &Form1::exportPoints);
+        &MainWindow::openDataFile);
+    add(d, QStringLiteral("MNUDL"), QStringLiteral("データ一覧(&L)"), &MainWindow::showList);
+    add(d, QStringLiteral("MNUDE"), QStringLiteral("GPX・CSVへ書き出し(&E)"), &MainWindow::exportPoints);
     add(d, QStringLiteral("MNUDI"), QStringLiteral("GPX・CSVから取り込み(&I)"),
-        &Form1::importPoints);
+        &MainWindow::importPoints);
     QMenu* g = menuBar()->addMenu(QStringLiteral("地形図画像(&G)"));
     g->setObjectName(QStringLiteral("MNUG"));
-    add(g, QStringLiteral("MNUGS"), QStringLiteral("地形図画像の保存(&S)"), &Form1::saveImage);
-    add(g, QStringLiteral("MNUGC"), QStringLiteral("地形図画像のクリア(&C)"), &Form1::clearImage);
-    add(g, QStringLiteral("MNUGO"), QStringLiteral("スキャン画像を開く(&O)"), &Form1::openScan);
+    add(g, QStringLiteral("MNUGS"), QStringLiteral("地形図画像の保存(&S)"), &MainWindow::saveImage);
+    add(g, QStringLiteral("MNUGC"), QStringLiteral("地形図画像のクリア(&C)"), &MainWindow::clearImage);
+    add(g, QStringLiteral("MNUGO"), QStringLiteral("スキャン画像を開く(&O)"), &MainWindow::openScan);
 }
 
-void Form1::setTabOrder() {
+void MainWindow::setTabOrder() {
     QList<QWidget*> order;
     for (const char* name : kTabOrder) order.append(findChild<QWidget*>(QString::fromUtf8(name)));
     for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
-void Form1::wireFields() {
+void MainWindow::wireFields() {
     // A single-line box keeps what comes before the first line break of a paste, as single-line
     // boxes on Windows do; a line break would otherwise end up inside a file's line.
     // Every box also takes part in the Enter chain.
@@ -437,15 +437,15 @@ void Form1::wireFields() {
     // The sheet's corner and sides are watched with the scan's hints (ui/scancommands.cpp); the
     // distances are checked against the sides.
     for (const Field f : {Field::FromLeft, Field::FromRight, Field::FromTop, Field::FromBottom}) {
-        connect(field(f), &QLineEdit::textChanged, this, &Form1::markCheckedFields);
+        connect(field(f), &QLineEdit::textChanged, this, &MainWindow::markCheckedFields);
     }
 }
 
-QLineEdit* Form1::field(Field f) const {
+QLineEdit* MainWindow::field(Field f) const {
     return fields_[static_cast<std::size_t>(f)];
 }
 
-void Form1::initialState() {
+void MainWindow::initialState() {
     for (QLineEdit* e : fields_) e->clear();
     for (const auto l : {session::Label::South, session::Label::North, session::Label::West,
                          session::Label::East, session::Label::Title}) {
@@ -454,7 +454,7 @@ void Form1::initialState() {
     count_->clear();
 }
 
-void Form1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!activated_) {
         activated_ = true;
@@ -464,7 +464,7 @@ void Form1::showEvent(QShowEvent* event) {
 
 // A field that must hold a number is emptied as soon as it holds anything else; of each pair of
 // distances only one box may hold a number, so a number typed into the second box is dropped.
-void Form1::filter(QLineEdit* e) {
+void MainWindow::filter(QLineEdit* e) {
     // What the user meant stays: "３５．４５" from the input method is 35.45.
     if (const QString folded = foldFullWidthNumber(e->text()); folded != e->text()) {
         const int cursor = e->cursorPosition();
@@ -481,7 +481,7 @@ void Form1::filter(QLineEdit* e) {
     }
 }
 
-void Form1::markCheckedFields() {
+void MainWindow::markCheckedFields() {
     const session::FieldTexts f = fieldTexts();
     const std::vector<session::FieldWarning> warnings = session::fieldWarnings(f);
     const std::vector<session::SideHint> hints = session::sideHints(f);
@@ -509,14 +509,14 @@ void Form1::markCheckedFields() {
     }
 }
 
-QLineEdit* Form1::nextInChain(QObject* f) const {
+QLineEdit* MainWindow::nextInChain(QObject* f) const {
     for (const auto& [from, to] : kEnterChain) {
         if (f == field(from)) return field(to);
     }
     return nullptr;
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* press = static_cast<QKeyEvent*>(event);
         const int key = press->key();

@@ -25,12 +25,12 @@ class ListWindow;
 class ScanWindow;
 class SheetCanvas;
 
-class Form1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     // prompts: the seam for message boxes and file dialogs; the real ones when null.
-    explicit Form1(std::unique_ptr<Prompts> prompts = nullptr, QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(std::unique_ptr<Prompts> prompts = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The commands, as the buttons and menu items run them.
     void compute();
