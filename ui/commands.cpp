@@ -11,13 +11,10 @@
 #include "ui/canvas.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/listwindow.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 
@@ -33,7 +30,7 @@ QLabel* MainWindow::label(session::Label l) const {
 session::FieldTexts MainWindow::fieldTexts() const {
     session::FieldTexts t;
     for (std::size_t i = 0; i < session::kFieldCount; ++i)
-        t.text[i] = fields_[i]->text().toStdString();
+        t.text[i] = utf8(fields_[i]->text());
     t.option = option1_->isChecked()   ? session::ScaleOption::Option1
                : option2_->isChecked() ? session::ScaleOption::Option2
                                        : session::ScaleOption::None;

@@ -25,16 +25,13 @@
 
 #include "ui/listmodel.hpp"
 #include "ui/onscreen.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 namespace {
 
 namespace msg = session::msg;
 using session::ListColumn;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // One edit or deletion: the list applies and reverts it, the stack keeps the order.
 class ListCommand final : public QUndoCommand {
@@ -468,7 +465,7 @@ void ListWindow::selectPoint(long line, const data::Entry& entry) {
 }
 
 bool ListWindow::commitEdit(std::size_t row, ListColumn column, const QString& text) {
-    session::EditProposal proposal = model_->list().proposeEdit(row, column, text.toStdString());
+    session::EditProposal proposal = model_->list().proposeEdit(row, column, utf8(text));
     if (proposal.refusal) {
         // Shown once the editor has closed: a box over an open editor would take its focus,
         // and the editor would commit a second time.
@@ -540,7 +537,7 @@ void ListWindow::updateMarks() {
 }
 
 void ListWindow::updateStatus() {
-    const std::string name = QFileInfo(fromNativePath(path())).fileName().toStdString();
+    const std::string name = utf8(QFileInfo(fromNativePath(path())).fileName());
     std::optional<std::size_t> shown;
     if (filter_->filtering()) shown = static_cast<std::size_t>(filter_->rowCount());
     status_->setText(qs(msg::listStatus(name, model_->list().rowCount(), isModified(), shown)));

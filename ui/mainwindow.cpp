@@ -33,6 +33,7 @@
 #include "ui/fieldedit.hpp"
 #include "ui/icon.hpp"
 #include "ui/listwindow.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 namespace {
@@ -472,12 +473,12 @@ void MainWindow::filter(QLineEdit* e) {
         e->setCursorPosition(cursor);
         return;
     }
-    if (!core::isNumeric(e->text().toStdString())) {
+    if (!core::isNumeric(utf8(e->text()))) {
         e->clear();
         return;
     }
     for (const auto& [self, other] : kExclusivePairs) {
-        if (e == field(self) && core::isNumeric(field(other)->text().toStdString())) e->clear();
+        if (e == field(self) && core::isNumeric(utf8(field(other)->text()))) e->clear();
     }
 }
 
@@ -490,14 +491,14 @@ void MainWindow::markCheckedFields() {
         bool off = false;
         for (const session::FieldWarning& w : warnings) {
             if (w.field != checked) continue;
-            tips << QString::fromStdString(w.text);
+            tips << qs(w.text);
             off = true;
         }
         QString placeholder;
         for (const session::SideHint& h : hints) {
             if (h.field != checked) continue;
-            placeholder = QString::fromStdString(h.placeholder);
-            tips << QString::fromStdString(h.toolTip);
+            placeholder = qs(h.placeholder);
+            tips << qs(h.toolTip);
             off = off || h.off;
         }
         QLineEdit* e = field(checked);

@@ -15,11 +15,13 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "ui/text.hpp"
+
 namespace ridgemap::ui {
 
 session::Answer Prompts::message(const QString& text, session::MessageCode code,
                                  const QString& title) {
-    return message(session::Message{text.toStdString(), code, title.toStdString()});
+    return message(session::Message{utf8(text), code, utf8(title)});
 }
 
 session::Answer QtPrompts::message(const session::Message& m) {
@@ -32,11 +34,11 @@ session::Answer QtPrompts::message(const session::Message& m) {
         }
     }
     QMessageBox box(over);
-    box.setWindowTitle(QString::fromStdString(m.title));
-    box.setText(QString::fromStdString(m.text));
+    box.setWindowTitle(qs(m.title));
+    box.setText(qs(m.text));
     // The detail in Qt's own place for it, below the text: the text stays what it always says.
     if (!m.detail.empty()) {
-        const QString detail = QString::fromStdString(m.detail);
+        const QString detail = qs(m.detail);
         box.setInformativeText(detail);
         // Japanese breaks between any two characters, and the box is only as wide as its text:
         // a short detail would be broken mid-word. Each line whole, up to half the screen.
@@ -90,7 +92,7 @@ session::Answer QtPrompts::message(const session::Message& m) {
     // The answers keep their meaning under the labels the question gives them.
     for (qsizetype i = 0; i < buttons.size() && i < static_cast<qsizetype>(m.buttons.size()); ++i) {
         box.button(buttons[i])
-            ->setText(QString::fromStdString(m.buttons[static_cast<std::size_t>(i)]));
+            ->setText(qs(m.buttons[static_cast<std::size_t>(i)]));
     }
     const int answer = box.exec();
     if (answer == QMessageBox::Yes) return session::Answer::Yes;
@@ -158,7 +160,7 @@ std::optional<QString> QtPrompts::fileDialog(const FileDialogRequest& request, b
     dialog.setObjectName(request.name);
     // Titled and with a default extension as the platform's common dialogs are; no overwrite
     // question of its own (the commands ask), no insistence that the chosen file exists.
-    dialog.setWindowTitle(QString::fromStdString(save ? session::msg::kTitleSaveDialog
+    dialog.setWindowTitle(qs(save ? session::msg::kTitleSaveDialog
                                                       : session::msg::kTitleOpenDialog));
     dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog |
                       QFileDialog::HideNameFilterDetails);

@@ -11,6 +11,7 @@
 #include "ui/mainwindow.hpp"
 #include "ui/scanview.hpp"
 #include "ui/scanwindow.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 namespace {
@@ -19,10 +20,6 @@ using session::Field;
 
 constexpr Field kSideFields[] = {Field::LeftSide, Field::RightSide, Field::TopSide,
                                  Field::BottomSide};
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <new>
 
+#include "ui/text.hpp"
+
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
 #endif
@@ -331,19 +333,19 @@ ScanFailure failure(ScanError kind, const QString& path, QSize size = {}) {
     const QString shown = QDir::toNativeSeparators(path);
     switch (kind) {
         case ScanError::CannotOpen:
-            return {kind, msg::scanCannotOpen(shown.toStdString())};
+            return {kind, msg::scanCannotOpen(utf8(shown))};
         case ScanError::UnknownFormat:
-            return {kind, msg::scanUnknownFormat(shown.toStdString())};
+            return {kind, msg::scanUnknownFormat(utf8(shown))};
         case ScanError::TooLarge:
-            return {kind, msg::scanTooLarge(shown.toStdString(), size.width(), size.height())};
+            return {kind, msg::scanTooLarge(utf8(shown), size.width(), size.height())};
         case ScanError::OutOfMemory:
-            return {kind, msg::scanOutOfMemory(shown.toStdString())};
+            return {kind, msg::scanOutOfMemory(utf8(shown))};
         case ScanError::Damaged:
-            return {kind, msg::scanDamaged(shown.toStdString())};
+            return {kind, msg::scanDamaged(utf8(shown))};
         case ScanError::Cancelled:
             break;
     }
-    return {ScanError::Cancelled, msg::scanCancelled(shown.toStdString())};
+    return {ScanError::Cancelled, msg::scanCancelled(utf8(shown))};
 }
 
 // Share of the progress the decoding takes; the levels take the rest.

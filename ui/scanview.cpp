@@ -16,6 +16,7 @@
 
 #include "session/messages.hpp"
 #include "ui/canvas.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 
@@ -55,12 +56,12 @@ QAction* makeAction(QWidget* owner, const QString& text, QList<QKeySequence> key
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     std::vector<std::string> names;
     for (const QKeySequence& k : keys) {
-        const std::string name = k.toString(QKeySequence::NativeText).toStdString();
+        const std::string name = utf8(k.toString(QKeySequence::NativeText));
         if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
             names.push_back(name);
         }
     }
-    a->setToolTip(QString::fromStdString(msg::withKeys(text.toStdString(), names)));
+    a->setToolTip(qs(msg::withKeys(utf8(text), names)));
     owner->addAction(a);
     return a;
 }
@@ -259,7 +260,7 @@ void ScanView::startCornerMode() {
     corners_ = {};
     step_ = 0;
     single_ = false;
-    setPrompt(QString::fromStdString(msg::cornerPrompt(0)));
+    setPrompt(qs(msg::cornerPrompt(0)));
     viewport()->update();
 }
 
@@ -270,7 +271,7 @@ void ScanView::moveCorner(int corner) {
     step_ = corner;
     single_ = true;
     setCrosshair(*corners_[static_cast<std::size_t>(corner)]);
-    setPrompt(QString::fromStdString(msg::cornerMovePrompt(corner)));
+    setPrompt(qs(msg::cornerMovePrompt(corner)));
 }
 
 void ScanView::cancelCornerMode() {
@@ -286,7 +287,7 @@ void ScanView::placeCorner(QPointF at) {
     corners_[static_cast<std::size_t>(step_)] = at;
     if (!single_ && step_ < 3) {
         ++step_;
-        setPrompt(QString::fromStdString(msg::cornerPrompt(step_)));
+        setPrompt(qs(msg::cornerPrompt(step_)));
     } else {
         // Four clicks in any order: named by where they lie. A single corner asked for by name
         // stays that corner.
@@ -299,7 +300,7 @@ void ScanView::placeCorner(QPointF at) {
         }
         step_ = -1;
         single_ = false;
-        setPrompt(QString::fromStdString(msg::kCornersSet));
+        setPrompt(qs(msg::kCornersSet));
         emit cornersChanged(*corners());
     }
     viewport()->update();
