@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ui/canvas.hpp"
+#include "ui/controlnames.hpp"
 #include "ui/datafilecommands.hpp"
 #include "ui/fieldbehaviour.hpp"
 #include "ui/icon.hpp"
@@ -26,7 +27,7 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, QWidget* parent)
     : QMainWindow(parent),
       prompts_(prompts ? std::move(prompts) : std::make_unique<QtPrompts>(this)),
       asker_(*prompts_) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QString::fromLatin1(control::kMainWindow));
     setWindowTitle(QStringLiteral("RIDGEMAP.EXE"));
     setWindowIcon(programIcon());
     controls_ = std::make_unique<WindowControls>(*this);
@@ -56,10 +57,10 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::wireButtons() {
     const std::pair<const char*, void (MainWindow::*)()> buttons[] = {
-        {"Command1", &MainWindow::clearData},
-        {"Command2", &MainWindow::compute},
-        {"Command3", &MainWindow::registerPoint},
-        {"Command4", &MainWindow::showMap},
+        {control::kClear, &MainWindow::clearData},
+        {control::kCompute, &MainWindow::compute},
+        {control::kRegister, &MainWindow::registerPoint},
+        {control::kShowMap, &MainWindow::showMap},
     };
     for (const auto& [name, command] : buttons) {
         connect(controls_->button(name), &QPushButton::clicked, this, command);
@@ -71,35 +72,32 @@ void MainWindow::wireButtons() {
 }
 
 void MainWindow::buildMenus() {
-    auto add = [this](QMenu* menu, const QString& name, const QString& caption, auto slot) {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, auto slot) {
         QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
+        a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, slot);
     };
-    QMenu* f = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    f->setObjectName(QStringLiteral("MNUF"));
-    add(f, QStringLiteral("MNUFC"), QStringLiteral("終了(&C)"), &QWidget::close);
-    QMenu* j = menuBar()->addMenu(QStringLiteral("条件設定ファイル(&J)"));
-    j->setObjectName(QStringLiteral("MNUJ"));
-    add(j, QStringLiteral("MNUJO"), QStringLiteral("条件設定ファイルのオープン(&O)"),
-        &MainWindow::openSettings);
-    add(j, QStringLiteral("MNUJS"), QStringLiteral("条件設定ファイルの保存(&S)"),
-        &MainWindow::saveSettings);
-    QMenu* d = menuBar()->addMenu(QStringLiteral("データファイル(&D)"));
-    d->setObjectName(QStringLiteral("MNUD"));
-    add(d, QStringLiteral("MNUDS"), QStringLiteral("データファイルの新規作成(&S)"),
-        &MainWindow::newDataFile);
-    add(d, QStringLiteral("MNUDO"), QStringLiteral("データファイルのオープン(&O)"),
-        &MainWindow::openDataFile);
-    add(d, QStringLiteral("MNUDL"), QStringLiteral("データ一覧(&L)"), &MainWindow::showList);
-    add(d, QStringLiteral("MNUDE"), QStringLiteral("GPX・CSVへ書き出し(&E)"), &MainWindow::exportPoints);
-    add(d, QStringLiteral("MNUDI"), QStringLiteral("GPX・CSVから取り込み(&I)"),
-        &MainWindow::importPoints);
-    QMenu* g = menuBar()->addMenu(QStringLiteral("地形図画像(&G)"));
-    g->setObjectName(QStringLiteral("MNUG"));
-    add(g, QStringLiteral("MNUGS"), QStringLiteral("地形図画像の保存(&S)"), &MainWindow::saveImage);
-    add(g, QStringLiteral("MNUGC"), QStringLiteral("地形図画像のクリア(&C)"), &MainWindow::clearImage);
-    add(g, QStringLiteral("MNUGO"), QStringLiteral("スキャン画像を開く(&O)"), &MainWindow::openScan);
+    auto addMenu = [this](const char* name, const QString& caption) {
+        QMenu* menu = menuBar()->addMenu(caption);
+        menu->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    using namespace control;
+    QMenu* f = addMenu(kFileMenu, QStringLiteral("ファイル(&F)"));
+    add(f, kExit, QStringLiteral("終了(&C)"), &QWidget::close);
+    QMenu* j = addMenu(kSettingsMenu, QStringLiteral("条件設定ファイル(&J)"));
+    add(j, kOpenSettings, QStringLiteral("条件設定ファイルのオープン(&O)"), &MainWindow::openSettings);
+    add(j, kSaveSettings, QStringLiteral("条件設定ファイルの保存(&S)"), &MainWindow::saveSettings);
+    QMenu* d = addMenu(kDataFileMenu, QStringLiteral("データファイル(&D)"));
+    add(d, kNewDataFile, QStringLiteral("データファイルの新規作成(&S)"), &MainWindow::newDataFile);
+    add(d, kOpenDataFile, QStringLiteral("データファイルのオープン(&O)"), &MainWindow::openDataFile);
+    add(d, kShowList, QStringLiteral("データ一覧(&L)"), &MainWindow::showList);
+    add(d, kExportPoints, QStringLiteral("GPX・CSVへ書き出し(&E)"), &MainWindow::exportPoints);
+    add(d, kImportPoints, QStringLiteral("GPX・CSVから取り込み(&I)"), &MainWindow::importPoints);
+    QMenu* g = addMenu(kImageMenu, QStringLiteral("地形図画像(&G)"));
+    add(g, kSaveImage, QStringLiteral("地形図画像の保存(&S)"), &MainWindow::saveImage);
+    add(g, kClearImage, QStringLiteral("地形図画像のクリア(&C)"), &MainWindow::clearImage);
+    add(g, kOpenScan, QStringLiteral("スキャン画像を開く(&O)"), &MainWindow::openScan);
 }
 
 void MainWindow::wireGroups() {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "ui/controlnames.hpp"
 #include "ui/text.hpp"
 
 namespace ridgemap::ui {
@@ -201,7 +202,7 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
         QStringLiteral("GPX・CSV（*.GPX,*.CSV）|*.GPX;*.CSV|GPX（*.GPX）|*.GPX|CSV（*.CSV）|*.CSV"),
     };
     const auto n = static_cast<int>(dialog);
-    return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered,
+    return {dialog, QString::fromLatin1(control::dialogName(dialog)), kFilters[n], remembered,
             defaultSuffix(dialog)};
 }
 

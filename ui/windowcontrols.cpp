@@ -16,16 +16,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <string_view>
 
 #include "ui/canvas.hpp"
 #include "ui/captionframe.hpp"
+#include "ui/controlnames.hpp"
 #include "ui/fieldedit.hpp"
 #include "ui/icon.hpp"
 #include "ui/text.hpp"
 
 namespace ridgemap::ui {
 namespace {
+
+using namespace control;  // the table and the roles name the controls by what they are
 
 // Window positions are twips: 15 to a pixel at 96 dots per inch.
 QRect twips(int left, int top, int width, int height) {
@@ -98,73 +100,73 @@ struct Control {
 // clang-format off
 constexpr Control kControls[] = {
     {Kind::Line, "Line1", "", nullptr, 0, 15, 11595, 15},
-    {Kind::Frame, "Frame1", "地形図", nullptr, 180, 225, 1725, 1875},
-    {Kind::Option, "Option1", "2.5万地形図", "Frame1", 150, 270, 1275, 315},
-    {Kind::Option, "Option2", "5万地形図", "Frame1", 150, 600, 1275, 345},
-    {Kind::Label, "Label1", "名　前", "Frame1", 150, 1020, 645, 225},
-    {Kind::Field, "Text2", "", "Frame1", 315, 1350, 1275, 285},
-    {Kind::Frame, "Frame2", "地形図の緯度・経度", nullptr, 180, 2385, 1725, 1185},
-    {Kind::Label, "Label2", "緯度", "Frame2", 120, 360, 465, 270},
-    {Kind::Field, "Text3", "", "Frame2", 585, 330, 945, 270},
-    {Kind::Label, "Label3", "経度", "Frame2", 120, 780, 435, 270},
-    {Kind::Field, "Text4", "", "Frame2", 555, 780, 975, 270},
-    {Kind::Frame, "Frame3(0)", "図郭辺長", nullptr, 165, 3885, 1725, 2025},
-    {Kind::Label, "Label4(0)", "左辺", "Frame3(0)", 120, 360, 495, 255},
-    {Kind::Label, "Label5(0)", "右辺", "Frame3(0)", 120, 795, 495, 255},
-    {Kind::Label, "Label6(0)", "上辺", "Frame3(0)", 120, 1215, 495, 255},
-    {Kind::Label, "Label7(0)", "下辺", "Frame3(0)", 120, 1635, 495, 255},
-    {Kind::Frame, "Frame4", "データの入力", nullptr, 2025, 240, 2205, 3345},
-    {Kind::Label, "Label8", "山 　 名", "Frame4", 135, 375, 660, 255},
-    {Kind::Label, "Label9", "緯　  度", "Frame4", 135, 765, 660, 255},
-    {Kind::Label, "Label10", "経  　度", "Frame4", 135, 1185, 660, 255},
-    {Kind::Label, "Label11", "標  　高", "Frame4", 120, 1605, 675, 255},
-    {Kind::Label, "Label12", "ｲﾝﾃﾞｯｸｽ", "Frame4", 90, 2040, 705, 255},
-    {Kind::Label, "Label13", "属  　性", "Frame4", 120, 2460, 675, 255},
-    {Kind::Label, "Label14", "コメント", "Frame4", 135, 2880, 660, 255},
-    {Kind::Frame, "Frame6", "対象点の座標の入力", nullptr, 2040, 3870, 2205, 2025},
-    {Kind::Label, "Label19", "左辺から", "Frame6", 75, 330, 720, 255},
-    {Kind::Label, "Label20", "右辺から", "Frame6", 75, 765, 720, 255},
-    {Kind::Label, "Label21", "上辺から", "Frame6", 75, 1185, 720, 255},
-    {Kind::Label, "Label22", "下辺から", "Frame6", 60, 1635, 720, 255},
-    {Kind::Frame, "Frame5", "データの表示", nullptr, 4785, 5100, 6585, 795},
-    {Kind::Label, "Label24", "山名", "Frame5", 150, 360, 540, 255},
-    {Kind::Label, "Label25", "緯度", "Frame5", 1965, 360, 540, 255},
-    {Kind::Label, "Label26", "経度", "Frame5", 3495, 360, 540, 255},
-    {Kind::Label, "Label27", "標高", "Frame5", 5040, 360, 540, 255},
+    {Kind::Frame, kSheetFrame, "地形図", nullptr, 180, 225, 1725, 1875},
+    {Kind::Option, kScale25000, "2.5万地形図", kSheetFrame, 150, 270, 1275, 315},
+    {Kind::Option, kScale50000, "5万地形図", kSheetFrame, 150, 600, 1275, 345},
+    {Kind::Label, "Label1", "名　前", kSheetFrame, 150, 1020, 645, 225},
+    {Kind::Field, kSheetName, "", kSheetFrame, 315, 1350, 1275, 285},
+    {Kind::Frame, kCornerFrame, "地形図の緯度・経度", nullptr, 180, 2385, 1725, 1185},
+    {Kind::Label, "Label2", "緯度", kCornerFrame, 120, 360, 465, 270},
+    {Kind::Field, kSouth, "", kCornerFrame, 585, 330, 945, 270},
+    {Kind::Label, "Label3", "経度", kCornerFrame, 120, 780, 435, 270},
+    {Kind::Field, kWest, "", kCornerFrame, 555, 780, 975, 270},
+    {Kind::Frame, kSidesFrame, "図郭辺長", nullptr, 165, 3885, 1725, 2025},
+    {Kind::Label, "Label4(0)", "左辺", kSidesFrame, 120, 360, 495, 255},
+    {Kind::Label, "Label5(0)", "右辺", kSidesFrame, 120, 795, 495, 255},
+    {Kind::Label, "Label6(0)", "上辺", kSidesFrame, 120, 1215, 495, 255},
+    {Kind::Label, "Label7(0)", "下辺", kSidesFrame, 120, 1635, 495, 255},
+    {Kind::Frame, kPointFrame, "データの入力", nullptr, 2025, 240, 2205, 3345},
+    {Kind::Label, kNameCaption, "山 　 名", kPointFrame, 135, 375, 660, 255},
+    {Kind::Label, "Label9", "緯　  度", kPointFrame, 135, 765, 660, 255},
+    {Kind::Label, "Label10", "経  　度", kPointFrame, 135, 1185, 660, 255},
+    {Kind::Label, "Label11", "標  　高", kPointFrame, 120, 1605, 675, 255},
+    {Kind::Label, kIndexCaption, "ｲﾝﾃﾞｯｸｽ", kPointFrame, 90, 2040, 705, 255},
+    {Kind::Label, "Label13", "属  　性", kPointFrame, 120, 2460, 675, 255},
+    {Kind::Label, "Label14", "コメント", kPointFrame, 135, 2880, 660, 255},
+    {Kind::Frame, kDistancesFrame, "対象点の座標の入力", nullptr, 2040, 3870, 2205, 2025},
+    {Kind::Label, kFromLeftCaption, "左辺から", kDistancesFrame, 75, 330, 720, 255},
+    {Kind::Label, "Label20", "右辺から", kDistancesFrame, 75, 765, 720, 255},
+    {Kind::Label, "Label21", "上辺から", kDistancesFrame, 75, 1185, 720, 255},
+    {Kind::Label, "Label22", "下辺から", kDistancesFrame, 60, 1635, 720, 255},
+    {Kind::Frame, kShownFrame, "データの表示", nullptr, 4785, 5100, 6585, 795},
+    {Kind::Label, "Label24", "山名", kShownFrame, 150, 360, 540, 255},
+    {Kind::Label, "Label25", "緯度", kShownFrame, 1965, 360, 540, 255},
+    {Kind::Label, "Label26", "経度", kShownFrame, 3495, 360, 540, 255},
+    {Kind::Label, "Label27", "標高", kShownFrame, 5040, 360, 540, 255},
     // The boxes of the Text1 array stand on the window itself, over their frames.
-    {Kind::Field, "Text1(2)", "", nullptr, 750, 4200, 975, 315},
-    {Kind::Field, "Text1(3)", "", nullptr, 750, 4620, 975, 315},
-    {Kind::Field, "Text1(4)", "", nullptr, 750, 5040, 975, 315},
-    {Kind::Field, "Text1(5)", "", nullptr, 750, 5460, 975, 315},
-    {Kind::Field, "Text1(6)", "", nullptr, 2820, 570, 1215, 315},
-    {Kind::Field, "Text1(7)", "", nullptr, 2820, 990, 1215, 315},
-    {Kind::Field, "Text1(8)", "", nullptr, 2820, 1410, 1215, 315},
-    {Kind::Field, "Text1(9)", "", nullptr, 2820, 1830, 1215, 315},
-    {Kind::Field, "Text1(10)", "", nullptr, 2820, 2250, 1215, 315},
-    {Kind::Field, "Text1(11)", "", nullptr, 2820, 2670, 1215, 315},
-    {Kind::Field, "Text1(12)", "", nullptr, 2820, 3090, 1215, 315},
-    {Kind::Field, "Text1(13)", "", nullptr, 2850, 4170, 1215, 315},
-    {Kind::Field, "Text1(14)", "", nullptr, 2850, 4590, 1215, 315},
-    {Kind::Field, "Text1(15)", "", nullptr, 2850, 5010, 1215, 315},
-    {Kind::Field, "Text1(16)", "", nullptr, 2850, 5430, 1215, 315},
-    {Kind::Field, "Text1(17)", "", nullptr, 5370, 5400, 1215, 315},
-    {Kind::Field, "Text1(18)", "", nullptr, 7170, 5400, 975, 315},
-    {Kind::Field, "Text1(19)", "", nullptr, 8700, 5400, 975, 315},
-    {Kind::Field, "Text1(20)", "", nullptr, 10260, 5400, 885, 315},
-    {Kind::Canvas, "Picture1", "", nullptr, 5100, 570, 6075, 4065},
-    {Kind::Label, "Label16", "", nullptr, 4440, 495, 615, 225, 0, false, false, "00.0000"},
-    {Kind::Label, "Label15", "", nullptr, 4470, 4440, 615, 225, 0, false, false, "00.0000"},
-    {Kind::Label, "Label17", "", nullptr, 4800, 4680, 735, 195, 0, false, false, "000.0000"},
-    {Kind::Label, "Label18", "", nullptr, 10770, 4680, 795, 225, 0, false, false, "000.0000"},
-    {Kind::Label, "Label23", "", nullptr, 7485, 270, 2055, 255, 11.25},
-    {Kind::Button, "Command1", "データクリア（&C）", nullptr, 390, 6105, 1740, 375},
-    {Kind::Button, "Command2", "緯度・経度計算（&K）", nullptr, 2325, 6105, 1755, 375},
-    {Kind::Button, "Command4", "地形図表示（&M）", nullptr, 390, 6675, 1740, 375},
-    {Kind::Button, "Command3", "データ登録（&T）", nullptr, 2325, 6660, 1755, 375},
-    {Kind::Picture, "Picture2", "", nullptr, 5790, 6120, 510, 510},
-    {Kind::Label, "Label28", "みねあるきデータ作成支援ツール", nullptr, 6465, 6180, 4305, 315, 14.25, true, true},
-    {Kind::Label, "Label29", "RIDGEMAP.EXE  Ver.2.0", nullptr, 7320, 6675, 2685, 255, 11.25, false, true},
-    {Kind::Label, "Label30", "", nullptr, 11025, 6915, 435, 240, 0, false, false, "3000"},
+    {Kind::Field, kLeftSide, "", nullptr, 750, 4200, 975, 315},
+    {Kind::Field, kRightSide, "", nullptr, 750, 4620, 975, 315},
+    {Kind::Field, kTopSide, "", nullptr, 750, 5040, 975, 315},
+    {Kind::Field, kBottomSide, "", nullptr, 750, 5460, 975, 315},
+    {Kind::Field, kName, "", nullptr, 2820, 570, 1215, 315},
+    {Kind::Field, kLatitude, "", nullptr, 2820, 990, 1215, 315},
+    {Kind::Field, kLongitude, "", nullptr, 2820, 1410, 1215, 315},
+    {Kind::Field, kElevation, "", nullptr, 2820, 1830, 1215, 315},
+    {Kind::Field, kIndex, "", nullptr, 2820, 2250, 1215, 315},
+    {Kind::Field, kAttribute, "", nullptr, 2820, 2670, 1215, 315},
+    {Kind::Field, kComment, "", nullptr, 2820, 3090, 1215, 315},
+    {Kind::Field, kFromLeft, "", nullptr, 2850, 4170, 1215, 315},
+    {Kind::Field, kFromRight, "", nullptr, 2850, 4590, 1215, 315},
+    {Kind::Field, kFromTop, "", nullptr, 2850, 5010, 1215, 315},
+    {Kind::Field, kFromBottom, "", nullptr, 2850, 5430, 1215, 315},
+    {Kind::Field, kShownName, "", nullptr, 5370, 5400, 1215, 315},
+    {Kind::Field, kShownLatitude, "", nullptr, 7170, 5400, 975, 315},
+    {Kind::Field, kShownLongitude, "", nullptr, 8700, 5400, 975, 315},
+    {Kind::Field, kShownElevation, "", nullptr, 10260, 5400, 885, 315},
+    {Kind::Canvas, kCanvas, "", nullptr, 5100, 570, 6075, 4065},
+    {Kind::Label, kNorthEdge, "", nullptr, 4440, 495, 615, 225, 0, false, false, "00.0000"},
+    {Kind::Label, kSouthEdge, "", nullptr, 4470, 4440, 615, 225, 0, false, false, "00.0000"},
+    {Kind::Label, kWestEdge, "", nullptr, 4800, 4680, 735, 195, 0, false, false, "000.0000"},
+    {Kind::Label, kEastEdge, "", nullptr, 10770, 4680, 795, 225, 0, false, false, "000.0000"},
+    {Kind::Label, kSheetTitle, "", nullptr, 7485, 270, 2055, 255, 11.25},
+    {Kind::Button, kClear, "データクリア（&C）", nullptr, 390, 6105, 1740, 375},
+    {Kind::Button, kCompute, "緯度・経度計算（&K）", nullptr, 2325, 6105, 1755, 375},
+    {Kind::Button, kShowMap, "地形図表示（&M）", nullptr, 390, 6675, 1740, 375},
+    {Kind::Button, kRegister, "データ登録（&T）", nullptr, 2325, 6660, 1755, 375},
+    {Kind::Picture, kIcon, "", nullptr, 5790, 6120, 510, 510},
+    {Kind::Label, kProgramTitle, "みねあるきデータ作成支援ツール", nullptr, 6465, 6180, 4305, 315, 14.25, true, true},
+    {Kind::Label, kVersion, "RIDGEMAP.EXE  Ver.2.0", nullptr, 7320, 6675, 2685, 255, 11.25, false, true},
+    {Kind::Label, kCount, "", nullptr, 11025, 6915, 435, 240, 0, false, false, "3000"},
 };
 // clang-format on
 
@@ -240,8 +242,8 @@ void setFontAndColour(QWidget& w, const Control& c) {
 
 // The four edges of the sheet are labelled alike: all at the size the tightest one fits.
 void matchEdgeLabels(const QHash<QString, QWidget*>& made) {
-    const QString edgeLabels[] = {QStringLiteral("Label15"), QStringLiteral("Label16"),
-                                  QStringLiteral("Label17"), QStringLiteral("Label18")};
+    const QString edgeLabels[] = {QString::fromLatin1(kSouthEdge), QString::fromLatin1(kNorthEdge),
+                                  QString::fromLatin1(kWestEdge), QString::fromLatin1(kEastEdge)};
     double edgePoints = made.value(edgeLabels[0])->font().pointSizeF();
     for (const QString& name : edgeLabels) {
         edgePoints = std::min(edgePoints, made.value(name)->font().pointSizeF());
@@ -251,11 +253,11 @@ void matchEdgeLabels(const QHash<QString, QWidget*>& made) {
 
 // The order the Tab key walks; the Enter key follows its own chain.
 constexpr const char* kTabOrder[] = {
-    "Option1",   "Option2",   "Picture1",  "Text1(2)",  "Text1(3)",  "Text1(4)",
-    "Text1(5)",  "Text1(6)",  "Text1(7)",  "Text1(8)",  "Text1(9)",  "Text1(10)",
-    "Text1(11)", "Text1(12)", "Text1(13)", "Text1(14)", "Text1(15)", "Text1(16)",
-    "Command1",  "Command2",  "Command3",  "Text1(17)", "Text1(18)", "Text1(19)",
-    "Text1(20)", "Text2",     "Text3",     "Text4",     "Command4",  "Picture2",
+    kScale25000,   kScale50000,   kCanvas,  kLeftSide,  kRightSide,  kTopSide,
+    kBottomSide,  kName,  kLatitude,  kLongitude,  kElevation,  kIndex,
+    kAttribute, kComment, kFromLeft, kFromRight, kFromTop, kFromBottom,
+    kClear,  kCompute,  kRegister,  kShownName, kShownLatitude, kShownLongitude,
+    kShownElevation, kSheetName,     kSouth,     kWest,     kShowMap,  kIcon,
 };
 
 }  // namespace
@@ -280,24 +282,20 @@ WindowControls::WindowControls(QMainWindow& window) {
 }
 
 void WindowControls::takeRoles(const QHash<QString, QWidget*>& made) {
+    const auto find = [&made](const char* name) { return made.value(QString::fromLatin1(name)); };
     for (std::size_t i = 0; i < session::kFieldCount; ++i) {
-        const auto name = session::controlName(static_cast<Field>(i));
-        fields_[i] = static_cast<QLineEdit*>(
-            made.value(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
+        fields_[i] = static_cast<QLineEdit*>(find(fieldName(static_cast<Field>(i))));
         fields_[i]->raise();  // in front of the frames they lie over
     }
-    const char* const labels[] = {"Label15", "Label16", "Label17", "Label18", "Label23"};
     for (std::size_t i = 0; i < labels_.size(); ++i) {
-        labels_[i] = static_cast<QLabel*>(made.value(QString::fromLatin1(labels[i])));
+        labels_[i] = static_cast<QLabel*>(find(labelName(static_cast<session::Label>(i))));
     }
-    option1_ = static_cast<QRadioButton*>(made.value(QStringLiteral("Option1")));
-    option2_ = static_cast<QRadioButton*>(made.value(QStringLiteral("Option2")));
-    count_ = static_cast<QLabel*>(made.value(QStringLiteral("Label30")));
-    canvas_ = static_cast<SheetCanvas*>(made.value(QStringLiteral("Picture1")));
+    option1_ = static_cast<QRadioButton*>(find(kScale25000));
+    option2_ = static_cast<QRadioButton*>(find(kScale50000));
+    count_ = static_cast<QLabel*>(find(kCount));
+    canvas_ = static_cast<SheetCanvas*>(find(kCanvas));
     for (const Control& c : kControls) {
-        if (c.kind == Kind::Button) {
-            buttons_.push_back(static_cast<QPushButton*>(made.value(QString::fromUtf8(c.name))));
-        }
+        if (c.kind == Kind::Button) buttons_.push_back(static_cast<QPushButton*>(find(c.name)));
     }
 }
 
