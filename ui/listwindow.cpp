@@ -97,7 +97,16 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
       undo_(new QUndoStack(this)) {
     setObjectName(QStringLiteral("ListWindow"));
     setWindowFlag(Qt::Window);
+    buildLayout();
+    setUpTable();
+    wireModel();
+    buildActions();
+    fitColumns();
+    updateStatus();
+}
 
+// The filter bar over the table, and the status line below it.
+void ListWindow::buildLayout() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     auto* bar = new QHBoxLayout;
@@ -115,7 +124,11 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     layout->addLayout(bar);
     layout->addWidget(table_, 1);
     setCentralWidget(central);
+    status_->setObjectName(QStringLiteral("ListStatus"));
+    statusBar()->addWidget(status_, 1);
+}
 
+void ListWindow::setUpTable() {
     table_->setObjectName(QStringLiteral("ListTable"));
     table_->setModel(filter_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -128,10 +141,11 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);  // the file's order
     table_->setSortingEnabled(true);
+}
 
-    status_->setObjectName(QStringLiteral("ListStatus"));
-    statusBar()->addWidget(status_, 1);
-
+// The filter follows its box, the marks the selection, the status line the rows and the
+// undo stack; the model's edits go through commitEdit.
+void ListWindow::wireModel() {
     model_->setEditor([this](std::size_t row, ListColumn column, const QString& text) {
         return commitEdit(row, column, text);
     });
@@ -150,10 +164,6 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     connect(filter_, &QAbstractItemModel::rowsRemoved, this, &ListWindow::updateStatus);
     connect(filter_, &QAbstractItemModel::layoutChanged, this, &ListWindow::updateStatus);
     connect(undo_, &QUndoStack::cleanChanged, this, &ListWindow::updateStatus);
-
-    buildActions();
-    fitColumns();
-    updateStatus();
 }
 
 ListWindow::~ListWindow() {

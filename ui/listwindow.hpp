@@ -89,6 +89,9 @@ class ListWindow final : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void buildLayout();
+    void setUpTable();
+    void wireModel();
     void buildActions();
     void buildSortMenu();
     void sortBy(session::ListColumn column);

@@ -29,7 +29,14 @@ ScanWindow::ScanWindow(QWidget* parent)
     setObjectName(QStringLiteral("ScanWindow"));
     view_->setObjectName(QStringLiteral("ScanView"));
     setCentralWidget(view_);
+    buildToolBar();
+    buildStatusBar();
+    wire();
+    resize(900, 700);
+}
 
+// The view's zoom and corner actions.
+void ScanWindow::buildToolBar() {
     QToolBar* tools = addToolBar(QStringLiteral("表示"));
     tools->setObjectName(QStringLiteral("ScanTools"));
     tools->setMovable(false);
@@ -40,7 +47,10 @@ ScanWindow::ScanWindow(QWidget* parent)
     tools->addSeparator();
     tools->addAction(view_->cornerModeAction());
     tools->addAction(view_->magnifierAction());
+}
 
+// What the view asks for, and the loading's progress with the way to stop it.
+void ScanWindow::buildStatusBar() {
     status_->setObjectName(QStringLiteral("ScanStatus"));
     progress_->setObjectName(QStringLiteral("ScanProgress"));
     progress_->setRange(0, 100);
@@ -57,7 +67,10 @@ ScanWindow::ScanWindow(QWidget* parent)
     statusBar()->addPermanentWidget(progress_);
     statusBar()->addPermanentWidget(cancelButton_);
     loadingShown(false);
+}
 
+// The loader's progress and outcome, and the view's prompts, picks and corners.
+void ScanWindow::wire() {
     connect(cancelAction_, &QAction::triggered, this, &ScanWindow::cancelLoading);
     connect(loader_, &ScanLoader::progress, progress_, &QProgressBar::setValue);
     connect(loader_, &ScanLoader::loaded, this, [this](std::shared_ptr<const ScanImage> scan) {
@@ -79,7 +92,6 @@ ScanWindow::ScanWindow(QWidget* parent)
             [this](const QString& prompt) { setStatus(prompt.isEmpty() ? idleStatus() : prompt); });
     connect(view_, &ScanView::picked, this, &ScanWindow::picked);
     connect(view_, &ScanView::cornersChanged, this, &ScanWindow::checkFrame);
-    resize(900, 700);
 }
 
 ScanWindow::~ScanWindow() = default;
