@@ -521,7 +521,14 @@ void ScanView::drawScan(QPainter& p, const QRect& area) const {
 
 void ScanView::drawOverlays(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing, true);
-    // The frame, as far as its corners are known.
+    drawFrame(p);
+    drawPoints(p);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    drawCrosshair(p);
+}
+
+// The frame, as far as its corners are known.
+void ScanView::drawFrame(QPainter& p) const {
     const bool warned = !frameWarning_.isEmpty();
     const QColor frameColour = warned ? QColor(255, 96, 0) : QColor(255, 0, 255);
     p.setPen(QPen(frameColour, 1.5, warned ? Qt::DashLine : Qt::SolidLine));
@@ -541,13 +548,12 @@ void ScanView::drawOverlays(QPainter& p) const {
         const QPointF at = viewportAt(*c);
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
-        p.drawText(at + QPointF(7, -7),
-                   clicking
-                       ? QString::number(i + 1)
-                       : QString::fromUtf8(msg::kCornerNames[i].data(),
-                                           static_cast<qsizetype>(msg::kCornerNames[i].size())));
+        p.drawText(at + QPointF(7, -7), clicking ? QString::number(i + 1) : qs(msg::kCornerNames[i]));
     }
-    // The data file's points and the one just computed.
+}
+
+// The data file's points and the one just computed.
+void ScanView::drawPoints(QPainter& p) const {
     p.setPen(QPen(paletteColour(session::kColourRead), 1.5));
     for (const QPointF& pt : points_) p.drawEllipse(viewportAt(pt), 4.0, 4.0);
     if (highlight_) {
@@ -559,9 +565,10 @@ void ScanView::drawOverlays(QPainter& p) const {
         p.drawLine(at - QPointF(0, 12), at - QPointF(0, 4));
         p.drawLine(at + QPointF(0, 4), at + QPointF(0, 12));
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
+}
 
-    // The cross-hair across the whole viewport, black dashes on white to show on any map.
+// The cross-hair across the whole viewport, black dashes on white to show on any map.
+void ScanView::drawCrosshair(QPainter& p) const {
     const QPointF c = viewportAt(crosshair_);
     const double x = std::floor(c.x()) + 0.5;
     const double y = std::floor(c.y()) + 0.5;
