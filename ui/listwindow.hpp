@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "data/pointtable.hpp"
 #include "session/pointlist.hpp"
 #include "session/session.hpp"
 #include "ui/prompts.hpp"
