@@ -6,8 +6,8 @@
 #include <QDeadlineTimer>
 #include <QWindow>
 
-#include "ui/mainwindow.hpp"
 #include "ui/application.hpp"
+#include "ui/mainwindow.hpp"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -17,9 +17,13 @@
 
 #include "support/scripted_prompts.hpp"
 #include "ui/canvas.hpp"
+#include "ui/controlnames.hpp"
 #include "ui/mainwindow.hpp"
 
 namespace ridgemap::test {
+
+// The tests find the window's controls by these names (kShowMap, kLatitude, kOpenDataFile ...).
+using namespace ui::control;
 
 class WindowTest : public ::testing::Test {
   protected:
@@ -40,10 +44,9 @@ class WindowTest : public ::testing::Test {
         return w;
     }
     QLineEdit* field(const QString& name) const { return child<QLineEdit>(name); }
+    // Box i of the Text1 array, for the tests that walk the array with data of their own.
     QLineEdit* text1(int i) const { return field(QStringLiteral("Text1(%1)").arg(i)); }
-    QString labelText(int i) const {
-        return child<QLabel>(QStringLiteral("Label%1").arg(i))->text();
-    }
+    QString labelText(const QString& name) const { return child<QLabel>(name)->text(); }
 
     // Types as a user would: focus, then one key at a time, so every change runs the filters.
     // Japanese text arrives as the input method commits it, a character at a time here.
