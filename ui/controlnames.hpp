@@ -96,9 +96,9 @@ inline constexpr char kExchangeDialog[] = "CommonDialog7";
 
 [[nodiscard]] constexpr const char* fieldName(session::Field field) {
     constexpr std::array<const char*, session::kFieldCount> kNames = {
-        kSheetName, kSouth,     kWest,       kLeftSide,  kRightSide,     kTopSide,
-        kBottomSide, kName,     kLatitude,   kLongitude, kElevation,     kIndex,
-        kAttribute,  kComment,  kFromLeft,   kFromRight, kFromTop,       kFromBottom,
+        kSheetName,  kSouth,         kWest,           kLeftSide,       kRightSide, kTopSide,
+        kBottomSide, kName,          kLatitude,       kLongitude,      kElevation, kIndex,
+        kAttribute,  kComment,       kFromLeft,       kFromRight,      kFromTop,   kFromBottom,
         kShownName,  kShownLatitude, kShownLongitude, kShownElevation,
     };
     return kNames[static_cast<std::size_t>(field)];

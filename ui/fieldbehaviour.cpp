@@ -122,7 +122,8 @@ void FieldBehaviour::filter(QLineEdit* e) {
         return;
     }
     for (const auto& [self, other] : kExclusivePairs) {
-        if (e == controls_.field(self) && core::isNumeric(utf8(controls_.field(other)->text()))) e->clear();
+        if (e == controls_.field(self) && core::isNumeric(utf8(controls_.field(other)->text())))
+            e->clear();
     }
 }
 

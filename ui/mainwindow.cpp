@@ -86,11 +86,13 @@ void MainWindow::buildMenus() {
     QMenu* f = addMenu(kFileMenu, QStringLiteral("ファイル(&F)"));
     add(f, kExit, QStringLiteral("終了(&C)"), &QWidget::close);
     QMenu* j = addMenu(kSettingsMenu, QStringLiteral("条件設定ファイル(&J)"));
-    add(j, kOpenSettings, QStringLiteral("条件設定ファイルのオープン(&O)"), &MainWindow::openSettings);
+    add(j, kOpenSettings, QStringLiteral("条件設定ファイルのオープン(&O)"),
+        &MainWindow::openSettings);
     add(j, kSaveSettings, QStringLiteral("条件設定ファイルの保存(&S)"), &MainWindow::saveSettings);
     QMenu* d = addMenu(kDataFileMenu, QStringLiteral("データファイル(&D)"));
     add(d, kNewDataFile, QStringLiteral("データファイルの新規作成(&S)"), &MainWindow::newDataFile);
-    add(d, kOpenDataFile, QStringLiteral("データファイルのオープン(&O)"), &MainWindow::openDataFile);
+    add(d, kOpenDataFile, QStringLiteral("データファイルのオープン(&O)"),
+        &MainWindow::openDataFile);
     add(d, kShowList, QStringLiteral("データ一覧(&L)"), &MainWindow::showList);
     add(d, kExportPoints, QStringLiteral("GPX・CSVへ書き出し(&E)"), &MainWindow::exportPoints);
     add(d, kImportPoints, QStringLiteral("GPX・CSVから取り込み(&I)"), &MainWindow::importPoints);

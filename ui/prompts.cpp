@@ -174,8 +174,8 @@ std::optional<QString> QtPrompts::fileDialog(const FileDialogRequest& request, b
     dialog.setObjectName(request.name);
     // Titled and with a default extension as the platform's common dialogs are; no overwrite
     // question of its own (the commands ask), no insistence that the chosen file exists.
-    dialog.setWindowTitle(qs(save ? session::msg::kTitleSaveDialog
-                                                      : session::msg::kTitleOpenDialog));
+    dialog.setWindowTitle(
+        qs(save ? session::msg::kTitleSaveDialog : session::msg::kTitleOpenDialog));
     dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog |
                       QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

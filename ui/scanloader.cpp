@@ -442,9 +442,9 @@ Step addLevels(ScanImage& scan, const ScanLoadOptions& options, Progress& report
         targets[static_cast<std::size_t>(plan.firstShift) + i] = &made[i];
     }
     const int rows = std::max(full.height(), 1);
-    const Step step =
-        buildLevels(image, std::move(targets), options.cancel,
-                    [&](int y) { report(kDecodePerMille + y * (1000 - kDecodePerMille) / rows); });
+    const Step step = buildLevels(image, std::move(targets), options.cancel, [&](int y) {
+        report(kDecodePerMille + y * (1000 - kDecodePerMille) / rows);
+    });
     if (step != Step::Done) return step;
     for (std::size_t i = 0; i < made.size(); ++i) {
         scan.levels.push_back({std::move(made[i]), plan.firstShift + static_cast<int>(i)});

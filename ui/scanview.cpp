@@ -548,7 +548,8 @@ void ScanView::drawFrame(QPainter& p) const {
         const QPointF at = viewportAt(*c);
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
-        p.drawText(at + QPointF(7, -7), clicking ? QString::number(i + 1) : qs(msg::kCornerNames[i]));
+        p.drawText(at + QPointF(7, -7),
+                   clicking ? QString::number(i + 1) : qs(msg::kCornerNames[i]));
     }
 }
 

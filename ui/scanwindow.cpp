@@ -58,9 +58,9 @@ void ScanWindow::buildStatusBar() {
     cancelAction_->setObjectName(QStringLiteral("ScanCancel"));
     cancelAction_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancelAction_->setShortcutContext(Qt::WindowShortcut);
-    cancelAction_->setToolTip(qs(msg::withKeys(
-        utf8(cancelAction_->text()),
-        {utf8(cancelAction_->shortcut().toString(QKeySequence::NativeText))})));
+    cancelAction_->setToolTip(
+        qs(msg::withKeys(utf8(cancelAction_->text()),
+                         {utf8(cancelAction_->shortcut().toString(QKeySequence::NativeText))})));
     addAction(cancelAction_);
     cancelButton_->setDefaultAction(cancelAction_);
     statusBar()->addWidget(status_, 1);
@@ -76,8 +76,8 @@ void ScanWindow::wire() {
     connect(loader_, &ScanLoader::loaded, this, [this](std::shared_ptr<const ScanImage> scan) {
         loadingShown(false);
         view_->setScan(std::move(scan));
-        setWindowTitle(qs(
-            msg::windowTitle(msg::kTitleScan, utf8(QFileInfo(loadingPath_).fileName()))));
+        setWindowTitle(
+            qs(msg::windowTitle(msg::kTitleScan, utf8(QFileInfo(loadingPath_).fileName()))));
         setStatus(idleStatus());
         view_->setFocus();
         emit loaded(loadingPath_);

@@ -1,8 +1,8 @@
 #include "ui/windowcontrols.hpp"
 
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
@@ -170,7 +170,6 @@ constexpr Control kControls[] = {
 };
 // clang-format on
 
-
 using session::Field;
 
 QWidget* makeLine(QWidget* parent) {
@@ -253,11 +252,11 @@ void matchEdgeLabels(const QHash<QString, QWidget*>& made) {
 
 // The order the Tab key walks; the Enter key follows its own chain.
 constexpr const char* kTabOrder[] = {
-    kScale25000,   kScale50000,   kCanvas,  kLeftSide,  kRightSide,  kTopSide,
-    kBottomSide,  kName,  kLatitude,  kLongitude,  kElevation,  kIndex,
-    kAttribute, kComment, kFromLeft, kFromRight, kFromTop, kFromBottom,
-    kClear,  kCompute,  kRegister,  kShownName, kShownLatitude, kShownLongitude,
-    kShownElevation, kSheetName,     kSouth,     kWest,     kShowMap,  kIcon,
+    kScale25000,     kScale50000, kCanvas,   kLeftSide,  kRightSide,     kTopSide,
+    kBottomSide,     kName,       kLatitude, kLongitude, kElevation,     kIndex,
+    kAttribute,      kComment,    kFromLeft, kFromRight, kFromTop,       kFromBottom,
+    kClear,          kCompute,    kRegister, kShownName, kShownLatitude, kShownLongitude,
+    kShownElevation, kSheetName,  kSouth,    kWest,      kShowMap,       kIcon,
 };
 
 }  // namespace
