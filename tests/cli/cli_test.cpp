@@ -284,14 +284,15 @@ TEST_F(Files, CheckNamesEveryPlace) {
 // Every record a line can hold, each refused (or not) by the one check: check names exactly the
 // lines export passes over, in the same words, "-1" lines read as records and latitude 95.0000
 // among them; export carries every other record. Lines that are no record, or that only repeat
-// another (warnings), are another matter.
+// another (warnings), are another matter; so is a NUL byte, which makes the file no data file to
+// check, as to the window (CheckRefusesWhatIsNoDataFile).
 TEST_F(Files, CheckNamesWhatExportPassesOver) {
     std::string bytes = "MeshSize=-1\r\n";
     std::vector<std::string> lines;
     std::size_t carried = 0;
     for (const session::testing::RefusalCase& c : session::testing::refusalCases()) {
         const auto line = session::testing::lineOf(c.record());
-        if (!line) continue;
+        if (!line || line->find('\0') != std::string::npos) continue;
         bytes += *line + "\r\n";
         lines.push_back(c.label);
         const auto kind = data::classifyLine(*line);
