@@ -1,5 +1,6 @@
 #include "app/cliformat.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <regex>
 #include <string_view>
@@ -46,6 +47,12 @@ std::string join(const std::vector<std::string>& parts, std::string_view between
 std::string with(const std::string& name, std::string_view particle) {
     const bool ascii = !name.empty() && static_cast<unsigned char>(name.back()) < 0x80;
     return name + (ascii ? " " : "") + std::string(particle);
+}
+
+// The same before a name: "設定ファイルの item", "ときは「形式」".
+std::string then(std::string_view text, const std::string& name) {
+    const bool ascii = !name.empty() && static_cast<unsigned char>(name.front()) < 0x80;
+    return std::string(text) + (ascii ? " " : "") + name;
 }
 
 }  // namespace
@@ -338,11 +345,15 @@ std::string extras(Said& s, bool noSubcommand) {
     if (!s.is("The following arguments? (?:was|were) not expected: (.*)")) {
         return s.otherwise("余分な引数があります");
     }
-    const std::string words = s.part(1);
-    if (noSubcommand && !words.starts_with('-')) return "不明なサブコマンドです: " + words;
+    // CLI11 lists what was left over last first; said here in the order it was typed.
+    std::vector<std::string> words = split(s.part(1), ' ');
+    std::reverse(words.begin(), words.end());
+    if (noSubcommand && !words.front().starts_with('-')) {
+        return "不明なサブコマンドです: " + join(words, " ");
+    }
     bool options = true;
-    for (const std::string& w : split(words, ' ')) options = options && w.starts_with('-');
-    return (options ? "不明なオプションです: " : "余分な引数です: ") + words;
+    for (const std::string& w : words) options = options && w.starts_with('-');
+    return (options ? "不明なオプションです: " : "余分な引数です: ") + join(words, " ");
 }
 
 }  // namespace
@@ -357,13 +368,13 @@ std::string japaneseError(const CLI::Error& error, const JapaneseFormatter& name
     if (dynamic_cast<const CLI::ExtrasError*>(&error)) return extras(s, noSubcommand);
     if (dynamic_cast<const CLI::ExcludesError*>(&error)) {
         if (s.is("(.*) excludes (.*)")) {
-            return with(s.name(1), "と ") + s.name(2) + " は同時に指定できません";
+            return then(with(s.name(1), "と"), with(s.name(2), "は同時に指定できません"));
         }
         return s.otherwise("同時に指定できない引数があります");
     }
     if (dynamic_cast<const CLI::RequiresError*>(&error)) {
         if (s.is("(.*) requires (.*)")) {
-            return with(s.name(1), "を指定するときは ") + with(s.name(2), "も指定してください");
+            return then(with(s.name(1), "を指定するときは"), with(s.name(2), "も指定してください"));
         }
         return s.otherwise("一緒に指定する引数がありません");
     }
@@ -379,7 +390,7 @@ std::string japaneseError(const CLI::Error& error, const JapaneseFormatter& name
     }
     if (dynamic_cast<const CLI::ConfigError*>(&error)) {
         if (s.is("INI was not able to parse (.*)")) {
-            return "設定ファイルの " + with(s.name(1), "を解釈できません");
+            return then("設定ファイルの", with(s.name(1), "を解釈できません"));
         }
         if (s.is("(.*): This option is not allowed in a configuration file")) {
             return with(s.name(1), "は設定ファイルでは指定できません");
