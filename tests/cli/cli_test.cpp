@@ -477,7 +477,9 @@ TEST_F(Files, NewMakesADataFileAndLeavesAnExistingOne) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.said.empty() ? "" : file + ": " + c.said + "\n");
         EXPECT_EQ(std::filesystem::exists(file), c.file.has_value());
-        if (c.file) EXPECT_EQ(read(file), *c.file);
+        if (c.file) {
+            EXPECT_EQ(read(file), *c.file);
+        }
     }
     // What new made is a data file the other commands take.
     const std::string csv = path("in.csv");
