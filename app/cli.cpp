@@ -239,11 +239,12 @@ data::Datum datumOf(const std::string& name) {
     return name == "tokyo" ? data::Datum::Tokyo : data::Datum::Jgd2000;
 }
 
-// "FILE: why" or "FILE:12: why", as compilers and linters name a place.
+// "FILE: why" or "FILE:12: why", as compilers and linters name a place. Why may quote what a
+// file holds (a point's name), which never reaches the terminal raw.
 void sayAt(std::ostream& err, const std::string& file, long line, const std::string& what) {
     err << file;
     if (line > 0) err << ':' << line;
-    err << ": " << what << '\n';
+    err << ": " << safeText(what) << '\n';
 }
 
 // The error's description without its line, which the place names.
