@@ -79,6 +79,9 @@ JapaneseFormatter::JapaneseFormatter() {
              {"BOOLEAN", "真偽値"},
              {"CHAR", "文字"},
              {"ENUM", "選択肢"},
+             // What CLI11 says of the options it makes when the program says nothing.
+             {"Print this help message and exit", "この使い方を表示して終了します"},
+             {"Display program version information and exit", "バージョンを表示して終了します"},
          }) {
         label(key, japanese);
     }
@@ -119,7 +122,7 @@ std::string JapaneseFormatter::requirementOf(const CLI::App* app) {
     } else if (min > 0 && max > 0) {
         parts.push_back(std::to_string(min) + "〜" + std::to_string(max) + " 個を指定");
     } else if (max > 0) {
-        parts.push_back(std::to_string(max) + " 個まで指定できます");
+        parts.push_back(std::to_string(max) + " 個まで指定");
     } else if (min > 0) {
         parts.push_back(std::to_string(min) + " 個以上を指定");
     }
@@ -155,6 +158,11 @@ std::string JapaneseFormatter::make_expanded(const CLI::App* sub) const {
     return out;
 }
 
+std::string JapaneseFormatter::make_group(std::string group, bool isPositional,
+                                          std::vector<const CLI::Option*> opts) const {
+    return CLI::Formatter::make_group(nameOf(group), isPositional, std::move(opts));
+}
+
 std::string JapaneseFormatter::make_subcommand(const CLI::App* sub) const {
     return entry(sub->get_display_name(true), sub->get_description());
 }
@@ -167,6 +175,10 @@ std::string JapaneseFormatter::make_option(const CLI::Option* opt, bool isPositi
 std::string JapaneseFormatter::make_option_name(const CLI::Option* opt, bool isPositional) const {
     if (isPositional) return nameOf(opt->get_name(true, false));
     return opt->get_name(false, true);
+}
+
+std::string JapaneseFormatter::make_option_desc(const CLI::Option* opt) const {
+    return nameOf(opt->get_description());
 }
 
 std::string JapaneseFormatter::make_option_opts(const CLI::Option* opt) const {

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace ridgemap::cli {
 
@@ -21,7 +22,8 @@ class JapaneseFormatter : public CLI::Formatter {
     // names of its arguments ("FILE") and of its values ("MM") among them.
     JapaneseFormatter();
 
-    // An argument's or a value's name as the help shows it: its label, else as it is.
+    // An argument's or a value's name, a group's or CLI11's own text, as the help shows it: its
+    // label, else as it is.
     [[nodiscard]] std::string nameOf(const std::string& name) const;
     // An option's value as the help shows it: "TEXT" as "文字列", "TEXT:{25000,50000}" as the
     // choices alone, "{25000,50000}".
@@ -30,11 +32,14 @@ class JapaneseFormatter : public CLI::Formatter {
     [[nodiscard]] static std::string requirementOf(const CLI::App* app);
 
     std::string make_description(const CLI::App* app) const override;
+    std::string make_group(std::string group, bool isPositional,
+                           std::vector<const CLI::Option*> opts) const override;
     std::string make_expanded(const CLI::App* sub) const override;
     std::string make_subcommand(const CLI::App* sub) const override;
     std::string make_option(const CLI::Option* opt, bool isPositional) const override;
     std::string make_option_name(const CLI::Option* opt, bool isPositional) const override;
     std::string make_option_opts(const CLI::Option* opt) const override;
+    std::string make_option_desc(const CLI::Option* opt) const override;
 
   private:
     // "  NAME    description", the description at kHelpColumn and wrapped at kHelpWidth.

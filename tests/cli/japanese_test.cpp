@@ -303,6 +303,62 @@ TEST(JapaneseHelp, EveryPageIsJapanese) {
     EXPECT_NE(export_.out.find("\n形式（どちらか一つを指定）:\n"), std::string::npos);
 }
 
+// What a group asks for, as its heading says it, for every kind of limit CLI11 knows.
+TEST(JapaneseHelp, GroupHeadingsSayWhatTheGroupAsks) {
+    const struct {
+        std::size_t options, min, max;
+        bool required;
+        const char* asked;
+    } cases[] = {
+        {2, 1, 1, false, "どちらか一つを指定"},
+        {3, 1, 1, false, "どれか一つを指定"},
+        {3, 2, 2, false, "2 個を指定"},
+        {4, 1, 3, false, "1〜3 個を指定"},
+        {3, 0, 2, false, "2 個まで指定"},
+        {3, 2, 0, false, "2 個以上を指定"},
+        {2, 0, 0, true, "必須"},
+        {2, 1, 1, true, "必須、どちらか一つを指定"},
+        {2, 0, 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        CLI::App app("test", "ridgemap");
+        CLI::Option_group* group = app.add_option_group("形式");
+        for (std::size_t i = 0; i < c.options; ++i) group->add_flag("--f" + std::to_string(i));
+        group->require_option(c.min, c.max);
+        group->required(c.required);
+        EXPECT_EQ(JapaneseFormatter::requirementOf(group), c.asked) << c.asked;
+    }
+}
+
+// What CLI11 can add to an option's line beyond what the program's options use today: defaults,
+// lists, counts, needs, excludes, environment variables; and its own group and help flag, which
+// the program names itself today.
+TEST(JapaneseHelp, EveryPartOfAnOptionsLineIsJapanese) {
+    CLI::App app("テスト", "ridgemap");
+    auto formatter = std::make_shared<JapaneseFormatter>();
+    formatter->label("FILE", "ファイル");
+    app.formatter(formatter);
+    std::string text;
+    std::vector<std::string> list;
+    int number = 0;
+    bool beta = false;
+    CLI::Option* a = app.add_option("--alpha", text, "説明")->default_str("5")->envname("RM_A");
+    app.add_option("--list", list, "説明")->expected(-1);
+    app.add_option("--three", list, "説明")->expected(3);
+    app.add_option("--number", number, "説明")->needs(a);
+    app.add_flag("--beta", beta, "説明")->excludes(a);
+    app.add_option("FILE", text, "説明");
+    const std::string help = app.help();
+    SCOPED_TRACE(help);
+    EXPECT_EQ(englishLeft(help, {"RM_A"}), std::vector<std::string>{});
+    for (const char* part : {"--alpha 文字列=5（環境変数 RM_A）", "--list 文字列 ...",
+                             "--three 文字列 ×3", "--number 整数 必要: --alpha",
+                             "--beta 同時に指定できない: --alpha", "\n引数:\n  ファイル ",
+                             "\nオプション:\n  -h,--help                   この使い方を表示"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+}
+
 // Where a line's text starts past the name column: the byte at which the display width reaches
 // the column, or nullopt when a wide character stands across it.
 std::optional<std::size_t> byteAtColumn(const std::string& line, std::size_t column) {
