@@ -19,6 +19,7 @@
 #include "data/geodesy.hpp"
 #include "data/pointfile.hpp"
 #include "session/exchange.hpp"
+#include "session/inputwarnings.hpp"
 #include "session/messages.hpp"
 #include "session/pointlist.hpp"
 #include "session/recordcheck.hpp"
@@ -177,12 +178,15 @@ core::LocateInput inputOf(const LocateArgs& a) {
             a.sides[3],  a.left,      a.right,    a.top,      a.bottom};
 }
 
-int runLocate(const LocateArgs& a, std::ostream& out, std::ostream& err) {
+int runLocate(const LocateArgs& a, std::ostream& out, std::ostream& err, const Texts& tr) {
     const core::LocateInput in = inputOf(a);
     const core::Scale scale =
         a.scale == "25000" ? core::Scale::Scale25000 : core::Scale::Scale50000;
-    // A warning on the input, when there is one, goes to standard error here: the position is
-    // still computed and printed, as the window still computes it.
+    // The slips the window marks where they are typed: said on standard error, and the position
+    // is still computed and printed, as the window still computes it.
+    for (const std::string& w : session::locateWarnings(in)) {
+        err << "ridgemap: " << tr(kWarning) << w << '\n';
+    }
     const core::LocateResult result = core::locatePoint(in, scale);
     if (const auto* at = std::get_if<core::Located>(&result)) {
         out << at->latitude << ' ' << at->longitude << '\n';
@@ -540,7 +544,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
 
     int status = kExitUsage;
     if (app.got_subcommand("locate")) {
-        status = runLocate(locate, out, err);
+        status = runLocate(locate, out, err, tr);
     } else if (app.got_subcommand("check")) {
         status = runCheck(checking, out, err, tr);
     } else if (app.got_subcommand("export")) {

@@ -81,7 +81,48 @@ TEST(Locate, CannotComputeIsAFailureOnStandardError) {
                            "370,370,452,0", "--left", "1", "--bottom", "1"});
     EXPECT_EQ(r.status, kExitFailed);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "ridgemap: 計算出来ませんでした\n");
+    // A bottom side of 0 is a slip the window marks too: its warning comes first.
+    EXPECT_EQ(r.err,
+              "ridgemap: warning: 下辺 0 は辺の長さになりません（0より大きい長さを入力します）\n"
+              "ridgemap: 計算出来ませんでした\n");
+}
+
+// The slips the window marks where they are typed are said on standard error, one line each,
+// and the position is still printed as the compute button writes it.
+TEST(Locate, WarnsOfSlipsAndStillPrintsThePosition) {
+    const struct {
+        std::vector<const char*> args;
+        const char* printed;
+        std::vector<std::string> warnedAbout;  // a text each warning line holds, in order
+    } cases[] = {
+        {{"--corner", "35.4570,136.3730", "--sides", "370,370,452,452", "--left", "226",
+          "--bottom", "185"},
+         "35.4840 136.4115\n",  // 45' 70" is read as 46' 10", as the window reads it
+         {"35.4570"}},
+        {{"--corner", "35.4500,136.3730", "--sides", "370,370,452,452", "--left", "999",
+          "--bottom", "185"},
+         "35.4730 136.5405\n",
+         {"999"}},
+        {{"--corner", "35.4500,136.3730", "--sides", "370,370,452,452", "--left", "226",
+          "--bottom", "185"},
+         "35.4730 136.4115\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"ridgemap", "locate", "--scale", "25000"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::ostringstream out, err;
+        EXPECT_EQ(run(static_cast<int>(argv.size()), argv.data(), out, err, true), kExitOk);
+        EXPECT_EQ(out.str(), c.printed);
+        std::istringstream lines(err.str());
+        std::vector<std::string> said;
+        for (std::string line; std::getline(lines, line);) said.push_back(line);
+        ASSERT_EQ(said.size(), c.warnedAbout.size()) << err.str();
+        for (std::size_t i = 0; i < said.size(); ++i) {
+            EXPECT_TRUE(said[i].starts_with("ridgemap: 警告: ")) << said[i];
+            EXPECT_NE(said[i].find(c.warnedAbout[i]), std::string::npos) << said[i];
+        }
+    }
 }
 
 // A usage error is one line on standard error and status 2; nothing is computed.
