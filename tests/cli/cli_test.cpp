@@ -95,16 +95,16 @@ TEST(Locate, WarnsOfSlipsAndStillPrintsThePosition) {
         const char* printed;
         std::vector<std::string> warnedAbout;  // a text each warning line holds, in order
     } cases[] = {
-        {{"--corner", "35.4570,136.3730", "--sides", "370,370,452,452", "--left", "226",
-          "--bottom", "185"},
+        {{"--corner", "35.4570,136.3730", "--sides", "370,370,452,452", "--left", "226", "--bottom",
+          "185"},
          "35.4840 136.4115\n",  // 45' 70" is read as 46' 10", as the window reads it
          {"35.4570"}},
-        {{"--corner", "35.4500,136.3730", "--sides", "370,370,452,452", "--left", "999",
-          "--bottom", "185"},
+        {{"--corner", "35.4500,136.3730", "--sides", "370,370,452,452", "--left", "999", "--bottom",
+          "185"},
          "35.4730 136.5405\n",
          {"999"}},
-        {{"--corner", "35.4500,136.3730", "--sides", "370,370,452,452", "--left", "226",
-          "--bottom", "185"},
+        {{"--corner", "35.4500,136.3730", "--sides", "370,370,452,452", "--left", "226", "--bottom",
+          "185"},
          "35.4730 136.4115\n",
          {}},
     };
