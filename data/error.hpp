@@ -30,6 +30,7 @@ enum class ErrorKind {
     Busy,            // another writer holds the data file's lock and kept it past the wait
     NotDataContent,  // a file of a data-file name whose bytes are no data file (a GPX, a text)
     SameFile,        // a command would write over the very file it reads
+    AlreadyExists,   // a file is already there where one is to be made, and is not replaced
     NoGeodesyData,   // PROJ's database (proj.db) is missing or lacks an operation we need
     CannotConvert,   // a position that cannot be converted to another datum or projected
 };

@@ -1,6 +1,8 @@
 #include "data/pointfile.hpp"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "core/numtext.hpp"
@@ -31,7 +33,6 @@ constexpr std::array<FieldRoom, 7> kRooms{{
     {RecordField::Attribute, 60, 2},
     {RecordField::Comment, 62, std::string::npos},
 }};
-
 
 // The reader skips the blanks before a number and ends it at the next blank, so blanks around
 // it are harmless and one inside it (after a tab, say) would cut it in two.
@@ -125,11 +126,21 @@ std::string_view headerLine(FileKind kind) {
     return {};
 }
 
-Status createDataFile(const std::string& path) {
+Status createDataFile(const std::string& path, ExistingFile existing) {
     const FileKind kind = fileKind(path);
     if (kind == FileKind::None) return Error{ErrorKind::NotADataFile};
     std::string bytes(headerLine(kind));
     bytes += kLineEnd;
+    if (existing == ExistingFile::Refuse) {
+        // Looked at first, so a file another writer holds is named as there, not as busy; the
+        // write itself only ever makes a file where none is.
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            return Error{ErrorKind::AlreadyExists};
+        }
+        return writeUnderLock(
+            path, [](const FileLock&) -> Status { return Error{ErrorKind::AlreadyExists}; }, bytes);
+    }
     return writeUnderLock(
         path,
         [&](const FileLock& lock) -> Status {

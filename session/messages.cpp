@@ -65,6 +65,16 @@ Message controlIn(std::string_view label, char32_t character) {
             kTitleError};
 }
 
+std::string pastTable(std::size_t rows) {
+    return std::to_string(data::kTableSize + 1) + "行目以降の " + std::to_string(rows) +
+           " 行は表に入りません";
+}
+
+std::string withFileStart(std::string_view why, std::string_view shown) {
+    if (shown.empty()) return std::string(why) + "。ファイルは空です";
+    return std::string(why) + "。先頭は「" + std::string(shown) + "」です";
+}
+
 Message exported(std::size_t points, const std::vector<std::string>& passed) {
     std::string text = std::to_string(points) + "件のデータを書き出しました";
     if (!passed.empty()) {

@@ -99,6 +99,12 @@ inline const std::string kCannotWriteOutput = "標準出力に書き込めませ
 // ridgemap check: an elevation the reader does not see.
 inline const std::string kElevationReadAsZero =
     "標高の後に半角スペースがないため、地形図表示では標高が0と読まれます";
+// ridgemap check: the rows past the point table, said once for all of them:
+// "3001行目以降の 501 行は表に入りません".
+[[nodiscard]] std::string pastTable(std::size_t rows);
+// Why a file is no data file, and how it begins, as shown safely for a terminal:
+// "…ではありません。先頭は「<?xml version=…」です".
+[[nodiscard]] std::string withFileStart(std::string_view why, std::string_view shown);
 
 // Points out to GPX or CSV, and in from them.
 inline const std::string kTitleExport = "GPX・CSVへ書き出し";
