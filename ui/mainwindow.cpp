@@ -12,6 +12,7 @@
 #include "ui/canvas.hpp"
 #include "ui/controlnames.hpp"
 #include "ui/datafilecommands.hpp"
+#include "ui/exchangecommands.hpp"
 #include "ui/fieldbehaviour.hpp"
 #include "ui/icon.hpp"
 #include "ui/imagecommands.hpp"
@@ -42,6 +43,7 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, QWidget* parent)
     scan_ = std::make_unique<ScanCommands>(*context_, *fieldBehaviour_);
     settings_ = std::make_unique<SettingsCommands>(*context_, *scan_);
     image_ = std::make_unique<ImageCommands>(*context_);
+    exchange_ = std::make_unique<ExchangeCommands>(*context_);
     dataFile_ = std::make_unique<DataFileCommands>(*context_, *points_, *scan_);
     wireGroups();
     controls_->clear();
@@ -106,6 +108,7 @@ void MainWindow::wireGroups() {
     // What the groups did that the window tells of; the list window follows both.
     connect(points_.get(), &PointCommands::pointsAppended, this, &MainWindow::pointsAppended);
     connect(points_.get(), &PointCommands::mapShown, this, &MainWindow::mapShown);
+    connect(exchange_.get(), &ExchangeCommands::pointsAppended, this, &MainWindow::pointsAppended);
     connect(this, &MainWindow::pointsAppended, dataFile_.get(), &DataFileCommands::takeInAppended);
     connect(this, &MainWindow::mapShown, dataFile_.get(), &DataFileCommands::followSheet);
     // After every outcome the scan's marks follow the fields and the table.
@@ -164,6 +167,14 @@ void MainWindow::openScan() {
     scan_->openScan();
 }
 
+void MainWindow::exportPoints() {
+    exchange_->exportPoints();
+}
+
+void MainWindow::importPoints() {
+    exchange_->importPoints();
+}
+
 QString MainWindow::currentDataFile() const {
     return fromNativePath(session_.currentDataFile());
 }
@@ -182,14 +193,6 @@ ScanWindow* MainWindow::scanWindow() const {
 
 ListWindow* MainWindow::listWindow() const {
     return dataFile_->listWindow();
-}
-
-session::FieldTexts MainWindow::fieldTexts() const {
-    return context_->fieldTexts();
-}
-
-void MainWindow::apply(const session::Outcome& outcome) {
-    context_->apply(outcome);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

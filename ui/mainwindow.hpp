@@ -18,6 +18,7 @@ class QLineEdit;
 namespace ridgemap::ui {
 
 class DataFileCommands;
+class ExchangeCommands;
 class FieldBehaviour;
 class ImageCommands;
 class ListWindow;
@@ -50,7 +51,7 @@ class MainWindow : public QMainWindow {
     void clearImage();
     // Opens a scan of the sheet in the scan window, one per window.
     void openScan();
-    // Points out to GPX or CSV and in from them (ui/exchangecommands.cpp).
+    // Points out to GPX or CSV and in from them.
     void exportPoints();
     void importPoints();
     void showList();
@@ -79,10 +80,6 @@ class MainWindow : public QMainWindow {
     void buildMenus();
     void wireGroups();
 
-    // For the export and import commands, which are the window's own still.
-    [[nodiscard]] session::FieldTexts fieldTexts() const;
-    void apply(const session::Outcome& outcome);
-
     std::unique_ptr<Prompts> prompts_;
     PromptsAsker asker_;
     session::Session session_;
@@ -93,12 +90,10 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<ScanCommands> scan_;
     std::unique_ptr<SettingsCommands> settings_;
     std::unique_ptr<ImageCommands> image_;
+    std::unique_ptr<ExchangeCommands> exchange_;
     // Last, so that it goes first: its list window asks through the prompts.
     std::unique_ptr<DataFileCommands> dataFile_;
     bool activated_ = false;
-    // The export and import dialogs start where they were last left.
-    session::ExchangeFormat exchangeFormat_ = session::ExchangeFormat::Gpx;
-    data::Datum exchangeDatum_ = data::Datum::Jgd2000;
 };
 
 }  // namespace ridgemap::ui
