@@ -335,7 +335,7 @@ TEST_F(Messages, BlanksAtTheEndsOfAFieldAreNotRefused) {
 TEST_F(Messages, JisFormsTypedAreWrittenAsTheFileGivesThemBack) {
     sheet();
     const QString f = dataFile();
-    point("奥〜岳");           // U+301C, as Linux input methods type it
+    point("奥〜岳");                 // U+301C, as Linux input methods type it
     field(kComment)->setText("−5");  // U+2212
     click(kRegister);
     ASSERT_EQ(prompts->messages.size(), 1u);  // only the question

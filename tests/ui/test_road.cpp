@@ -203,7 +203,7 @@ TEST_F(Road, RegisterAfterShowMapStoresTheEntryAfterTheCount) {
     EXPECT_EQ(window->table().entry(2).name, "A ");
     click(kShowMap);
     EXPECT_EQ(labelText(kCount), "5");  // four lines read back
-    rightClick(2000, 1600);         // 35°48' and 136°40' on the sheet from 35°45', 136°37'30"
+    rightClick(2000, 1600);  // 35°48' and 136°40' on the sheet from 35°45', 136°37'30"
     EXPECT_EQ(field(kShownName)->text(), "剣ヶ峰 ");
 }
 
