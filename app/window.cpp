@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "ui/application.hpp"
-#include "ui/form1.hpp"
+#include "ui/mainwindow.hpp"
 
 static_assert(std::is_same_v<decltype(ridgemap_window_main), ridgemap::app::EntryPoint>,
               "the program calls the entry through EntryPoint");
@@ -58,7 +58,7 @@ extern "C" int ridgemap_window_main(int argc, char* argv[]) {
     held.clear();
 
     ridgemap::ui::prepareApplication(app);
-    ridgemap::ui::Form1 window;
+    ridgemap::ui::MainWindow window;
     window.show();
     return QApplication::exec();
 }

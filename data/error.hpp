@@ -61,8 +61,9 @@ struct Error {
 template <class T>
 class [[nodiscard]] Result {
   public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}      // NOLINT: implicit
-    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit
+    // Implicit, so that a function returns its value or its error as it is.
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
 
     [[nodiscard]] bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -83,7 +84,7 @@ class [[nodiscard]] Result {
 class [[nodiscard]] Status {
   public:
     Status() = default;
-    Status(Error error) : error_(std::move(error)) {}  // NOLINT: implicit
+    Status(Error error) : error_(std::move(error)) {}  // implicit, as Result's are
 
     [[nodiscard]] bool ok() const { return !error_; }
     explicit operator bool() const { return ok(); }

@@ -79,16 +79,6 @@ Outcome writeFailure(const Message& usual, const std::optional<data::Error>& err
 
 }  // namespace
 
-std::string_view controlName(Field field) {
-    static constexpr std::string_view kNames[kFieldCount] = {
-        "Text2",     "Text3",     "Text4",     "Text1(2)",  "Text1(3)",  "Text1(4)",
-        "Text1(5)",  "Text1(6)",  "Text1(7)",  "Text1(8)",  "Text1(9)",  "Text1(10)",
-        "Text1(11)", "Text1(12)", "Text1(13)", "Text1(14)", "Text1(15)", "Text1(16)",
-        "Text1(17)", "Text1(18)", "Text1(19)", "Text1(20)",
-    };
-    return kNames[static_cast<std::size_t>(field)];
-}
-
 Session::Session() : table_(std::make_unique<data::PointTable>()) {}
 Session::~Session() = default;
 

@@ -12,22 +12,13 @@ namespace {
 
 // The fields the filter keeps numeric, and the ones that take any text.
 const QString kNumericFields[] = {
-    QStringLiteral("Text3"),     QStringLiteral("Text4"),     QStringLiteral("Text1(2)"),
-    QStringLiteral("Text1(3)"),  QStringLiteral("Text1(4)"),  QStringLiteral("Text1(5)"),
-    QStringLiteral("Text1(7)"),  QStringLiteral("Text1(8)"),  QStringLiteral("Text1(9)"),
-    QStringLiteral("Text1(13)"), QStringLiteral("Text1(14)"), QStringLiteral("Text1(15)"),
-    QStringLiteral("Text1(16)"),
+    kSouth,     kWest,      kLeftSide, kRightSide, kTopSide, kBottomSide, kLatitude,
+    kLongitude, kElevation, kFromLeft, kFromRight, kFromTop, kFromBottom,
 };
 const QString kTextFields[] = {
-    QStringLiteral("Text2"),     QStringLiteral("Text1(6)"),  QStringLiteral("Text1(10)"),
-    QStringLiteral("Text1(11)"), QStringLiteral("Text1(12)"), QStringLiteral("Text1(17)"),
-    QStringLiteral("Text1(18)"), QStringLiteral("Text1(19)"), QStringLiteral("Text1(20)"),
+    kSheetName, kName,          kIndex,          kAttribute,      kComment,
+    kShownName, kShownLatitude, kShownLongitude, kShownElevation,
 };
-const QString kSheetName = QStringLiteral("Text2");
-const QString kSouth = QStringLiteral("Text3");
-const QString kWest = QStringLiteral("Text4");
-const QString kName = QStringLiteral("Text1(6)");
-const QString kFromBottom = QStringLiteral("Text1(16)");
 
 // What a platform input method asks of the focus object when the focus moves to it (and when
 // the attribute changes): whether to take the keys at all.

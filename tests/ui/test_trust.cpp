@@ -14,34 +14,6 @@
 namespace ridgemap::test {
 namespace {
 
-// The controls, by their names in the window.
-const QString kScale25000 = QStringLiteral("Option1");
-const QString kSheetName = QStringLiteral("Text2");
-const QString kSouth = QStringLiteral("Text3");
-const QString kWest = QStringLiteral("Text4");
-const QString kLeftSide = QStringLiteral("Text1(2)");
-const QString kRightSide = QStringLiteral("Text1(3)");
-const QString kTopSide = QStringLiteral("Text1(4)");
-const QString kBottomSide = QStringLiteral("Text1(5)");
-const QString kName = QStringLiteral("Text1(6)");
-const QString kLatitude = QStringLiteral("Text1(7)");
-const QString kLongitude = QStringLiteral("Text1(8)");
-const QString kElevation = QStringLiteral("Text1(9)");
-const QString kFromLeft = QStringLiteral("Text1(13)");
-const QString kFromRight = QStringLiteral("Text1(14)");
-const QString kFromTop = QStringLiteral("Text1(15)");
-const QString kFromBottom = QStringLiteral("Text1(16)");
-const QString kShownName = QStringLiteral("Text1(17)");
-const QString kCount = QStringLiteral("Label30");
-const QString kTitle = QStringLiteral("Label23");
-const QString kClear = QStringLiteral("Command1");
-const QString kCompute = QStringLiteral("Command2");
-const QString kRegister = QStringLiteral("Command3");
-const QString kShowMap = QStringLiteral("Command4");
-const QString kNewDataFile = QStringLiteral("MNUDS");
-const QString kOpenDataFile = QStringLiteral("MNUDO");
-const QString kOpenScan = QStringLiteral("MNUGO");
-
 const QString kError = QStringLiteral("エラーメッセージ");
 const ShownMessage kMissingInput{"未入力の項目があります", 48, kError};
 const QColor kWarned(255, 220, 220);
@@ -238,9 +210,9 @@ TEST_F(Trust, SlipsAreMarkedWhereTheyAreTypedAndComputeStillRuns) {
         sheet();
         type(field(kFromLeft), "226");
         type(field(kFromBottom), "185");
-        for (const QString& name : {kSouth, kWest, kFromLeft, kFromRight, kFromTop, kFromBottom}) {
-            ASSERT_FALSE(warned(name)) << name.toStdString();
-            ASSERT_EQ(field(name)->toolTip(), "") << name.toStdString();
+        for (const char* name : {kSouth, kWest, kFromLeft, kFromRight, kFromTop, kFromBottom}) {
+            ASSERT_FALSE(warned(name)) << name;
+            ASSERT_EQ(field(name)->toolTip(), "") << name;
         }
 
         QLineEdit* e = field(c.field);
@@ -325,7 +297,7 @@ TEST_F(FollowTheFile, OpeningOrMakingADataFileRedrawsTheSheet) {
     EXPECT_EQ(ringAt(1320, 3000), kRed);
     EXPECT_EQ(ringAt(3000, 2000), kRed);
     EXPECT_EQ(identified(1320, 3000), "南峰 ");
-    EXPECT_EQ(caption(kTitle), "白山  2.5万");
+    EXPECT_EQ(caption(kSheetTitle), "白山  2.5万");
     EXPECT_EQ(pixel(400, 100), kGrey);
 
     // Back to the first: the second's points are gone from the canvas and the right-click.
