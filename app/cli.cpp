@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -10,15 +12,20 @@
 #include <variant>
 #include <vector>
 
+#include "app/cliformat.hpp"
+#include "app/clitext.hpp"
 #include "core/numtext.hpp"
 #include "core/sheet.hpp"
 #include "data/cp932.hpp"
 #include "data/document.hpp"
+#include "data/fileio.hpp"
 #include "data/geodesy.hpp"
 #include "data/pointfile.hpp"
 #include "session/exchange.hpp"
-#include "session/pointlist.hpp"
+#include "session/inputwarnings.hpp"
 #include "session/messages.hpp"
+#include "session/pointlist.hpp"
+#include "session/recordcheck.hpp"
 
 namespace ridgemap::cli {
 namespace {
@@ -67,8 +74,9 @@ constexpr Text kBottom{"Distance of the point from the bottom side", "対象点�
 constexpr Text kNotANumber{"not a number", "数値ではありません"};
 constexpr Text kOptions{"Options", "オプション"};
 constexpr Text kSubcommands{"Subcommands", "サブコマンド"};
-constexpr Text kAcross{"Distance across (one of)", "左右の距離（どちらか一つ）"};
-constexpr Text kUp{"Distance up or down (one of)", "上下の距離（どちらか一つ）"};
+// In Japanese the help adds what a group asks for: "左右の距離（どちらか一つを指定）".
+constexpr Text kAcross{"Distance across (one of)", "左右の距離"};
+constexpr Text kUp{"Distance up or down (one of)", "上下の距離"};
 constexpr Text kNoSubcommand{"a subcommand is needed", "サブコマンドを指定してください"};
 
 constexpr Text kExport{
@@ -80,7 +88,7 @@ constexpr Text kExportFile{"The data file (.MND or .DAT)", "データファイ�
 constexpr Text kGpx{"Write GPX 1.1", "GPX 1.1 で書き出します"};
 constexpr Text kCsv{"Write CSV (UTF-8 with a byte-order mark)",
                     "CSV（BOM 付き UTF-8）で書き出します"};
-constexpr Text kFormat{"Format (one of)", "形式（どちらか一つ）"};
+constexpr Text kFormat{"Format (one of)", "形式"};
 constexpr Text kOutput{"Write to this file instead of standard output",
                        "標準出力ではなくこのファイルに書き出します"};
 constexpr Text kDatum{
@@ -88,9 +96,9 @@ constexpr Text kDatum{
     "データファイルの測地系: jgd2000（世界測地系、既定）または tokyo（日本測地系）"};
 constexpr Text kImport{
     "Append the waypoints (and route points) of a GPX file or the rows of a CSV file to a data "
-    "file, all or none",
+    "file, all or none unless --skip-refused is given",
     "GPX のウェイポイント（とルートポイント）または CSV の各行をデータファイルに追加します"
-    "（すべて追加するか、何も追加しないか）"};
+    "（--skip-refused がなければ、すべて追加するか何も追加しないかのどちらかです）"};
 constexpr Text kImportFile{"The GPX or CSV file", "GPX または CSV ファイル"};
 constexpr Text kInto{"The data file to append to", "追加先のデータファイル"};
 constexpr Text kEncoding{
@@ -103,32 +111,34 @@ constexpr Text kEncoding{
     "でなければ Shift_JIS とし、UTF-8 に読めないバイトが混じっていれば読み込みません"};
 constexpr Text kDryRun{"Print what would be written and why any point is refused; write nothing",
                        "書き込む内容と書き込めない点の理由を表示し、何も書き込みません"};
+constexpr Text kSkipRefused{"Append the points that can be written and name the others as warnings",
+                            "書き込める点だけを追加し、書き込めない点は警告として表示します"};
 constexpr Text kCheck{
-    "Check a data file: every line that cannot be read and every record register would refuse, "
-    "as FILE:LINE: reason; points that repeat one another as warnings",
-    "データファイルを調べます: 読めない行と登録で受け付けられないデータを「ファイル:行: 理由」で、"
-    "重複する点を警告として表示します"};
+    "Check a data file: every line that cannot be read, every record register would refuse and "
+    "every point the map passes over for its \"-1\", as FILE:LINE: reason (export leaves out "
+    "the same); points that repeat one another as warnings",
+    "データファイルを調べます: 読めない行、登録で受け付けられないデータ、「-1」を含むため地形図に"
+    "表示されない点を「ファイル:行: 理由」で（書き出しでも同じ点が除かれます）、重複する点を警告と"
+    "して表示します"};
 constexpr Text kCheckFile{"The data file to check", "調べるデータファイル"};
+constexpr Text kNew{
+    "Make a data file holding its header alone (MeshSize=-1 for .MND, -1 for .DAT); a file "
+    "already there is left as it is",
+    "見出しの行だけのデータファイルを作ります（.MND は MeshSize=-1、.DAT は -1）。"
+    "同名のファイルがあるときは何もしません"};
+constexpr Text kNewFile{"The data file to make (.MND or .DAT)",
+                        "作るデータファイル（.MND または .DAT）"};
 constexpr Text kWarning{"warning: ", "警告: "};
 constexpr Text kRefusedNothingWritten{"nothing was written", "何も書き込みませんでした"};
 
-// The labels of CLI11's own help text.
-void translateLabels(CLI::App& app) {
-    auto formatter = std::make_shared<CLI::Formatter>();
-    formatter->label("Usage", "使い方");
-    formatter->label("OPTIONS", "オプション");
-    formatter->label("SUBCOMMAND", "サブコマンド");
-    formatter->label("SUBCOMMANDS", "サブコマンド");
-    formatter->label("Options", "オプション");
-    formatter->label("Subcommands", "サブコマンド");
-    formatter->label("Positionals", "引数");
-    formatter->label("REQUIRED", "必須");
-    formatter->label("Excludes", "同時に指定できない");
-    formatter->label("Needs", "必要");
-    formatter->label("TEXT", "文字列");
-    formatter->label("NUMBER", "数値");
-    app.formatter(formatter);
-}
+// The names of the arguments and values in the help and the errors, in Japanese.
+constexpr Text kNames[] = {
+    {"FILE", "ファイル"}, {"IN", "入力ファイル"},   {"OUT", "出力ファイル"},
+    {"MM", "距離"},       {"LAT,LON", "緯度,経度"}, {"L,R,T,B", "左,右,上,下"},
+};
+
+// How many columns the first bytes of a file take where a message shows them.
+constexpr std::size_t kShownColumns = 40;
 
 // Numbers stay the texts they were typed as, so they are read exactly as the window reads its
 // fields.
@@ -174,11 +184,20 @@ void addLocate(CLI::App& app, LocateArgs& a, const Texts& tr) {
     up->require_option(1);
 }
 
-int runLocate(const LocateArgs& a, std::ostream& out, std::ostream& err) {
-    const core::LocateInput in{a.corner[0], a.corner[1], a.sides[0], a.sides[1], a.sides[2],
-                               a.sides[3],  a.left,      a.right,    a.top,      a.bottom};
+core::LocateInput inputOf(const LocateArgs& a) {
+    return {a.corner[0], a.corner[1], a.sides[0], a.sides[1], a.sides[2],
+            a.sides[3],  a.left,      a.right,    a.top,      a.bottom};
+}
+
+int runLocate(const LocateArgs& a, std::ostream& out, std::ostream& err, const Texts& tr) {
+    const core::LocateInput in = inputOf(a);
     const core::Scale scale =
         a.scale == "25000" ? core::Scale::Scale25000 : core::Scale::Scale50000;
+    // The slips the window marks where they are typed: said on standard error, and the position
+    // is still computed and printed, as the window still computes it.
+    for (const std::string& w : session::locateWarnings(in)) {
+        err << "ridgemap: " << tr(kWarning) << w << '\n';
+    }
     const core::LocateResult result = core::locatePoint(in, scale);
     if (const auto* at = std::get_if<core::Located>(&result)) {
         out << at->latitude << ' ' << at->longitude << '\n';
@@ -198,7 +217,7 @@ struct ExportArgs {
 
 struct ImportArgs {
     std::string file, into, datum = "jgd2000", encoding;
-    bool dryRun = false;
+    bool dryRun = false, skipRefused = false;
 };
 
 void addExport(CLI::App& app, ExportArgs& a, const Texts& tr) {
@@ -220,11 +239,17 @@ void addImport(CLI::App& app, ImportArgs& a, const Texts& tr) {
     c->add_option("--encoding", a.encoding, tr(kEncoding))
         ->check(CLI::IsMember({"utf-8", "cp932"}, CLI::ignore_case));
     c->add_flag("--dry-run", a.dryRun, tr(kDryRun));
+    c->add_flag("--skip-refused", a.skipRefused, tr(kSkipRefused));
 }
 
 void addCheck(CLI::App& app, std::string& file, const Texts& tr) {
     CLI::App* c = app.add_subcommand("check", tr(kCheck));
     c->add_option("FILE", file, tr(kCheckFile))->required();
+}
+
+void addNew(CLI::App& app, std::string& file, const Texts& tr) {
+    CLI::App* c = app.add_subcommand("new", tr(kNew));
+    c->add_option("FILE", file, tr(kNewFile))->required();
 }
 
 data::Datum datumOf(const std::string& name) {
@@ -252,16 +277,78 @@ class StreamSink final : public data::ByteSink {
     std::ostream& out_;
 };
 
-// "FILE: why" or "FILE:12: why", as compilers and linters name a place.
-void complain(std::ostream& err, const std::string& file, const data::Error& e) {
+// "FILE: why" or "FILE:12: why", as compilers and linters name a place. Why may quote what a
+// file holds (a point's name), which never reaches the terminal raw.
+void sayAt(std::ostream& err, const std::string& file, long line, const std::string& what) {
+    err << file;
+    if (line > 0) err << ':' << line;
+    err << ": " << safeText(what) << '\n';
+}
+
+// The error's description without its line, which the place names.
+std::string whyOf(const data::Error& e) {
     data::Error rest = e;
     rest.line = 0;
-    err << file;
-    if (e.line > 0) err << ':' << e.line;
-    err << ": " << rest.description() << '\n';
+    return rest.description();
+}
+
+void complain(std::ostream& err, const std::string& file, const data::Error& e) {
+    sayAt(err, file, e.line, whyOf(e));
+}
+
+// The first bytes of a regular file; nothing for a FIFO or a device, which are never waited on.
+std::optional<std::string> headOf(const std::string& path) {
+    auto file = data::InputFile::open(path);
+    if (!file) return std::nullopt;
+    std::string head(256, '\0');
+    std::size_t used = 0;
+    while (used < head.size()) {
+        const auto n = file->read(head.data() + used, head.size() - used);
+        if (!n) return std::nullopt;
+        if (*n == 0) break;
+        used += *n;
+    }
+    head.resize(used);
+    return head;
+}
+
+// Why a file is no data file, with how it begins, so that a GPX or an image given by a slip is
+// told at once for what it is.
+void refuseFile(std::ostream& err, const std::string& file, const data::Error& e) {
+    std::string why = whyOf(e);
+    if (e.kind == data::ErrorKind::NotADataFile || e.kind == data::ErrorKind::NotDataContent) {
+        if (const auto head = headOf(file)) {
+            why = session::msg::withFileStart(why, shownBytes(*head, kShownColumns));
+        }
+    }
+    sayAt(err, file, e.line, why);
+}
+
+// A row's note without the table's limit, which check says once for all the lines past it.
+std::string withoutPastTable(const std::string& note) {
+    std::string out;
+    std::string_view rest = note;
+    const std::string_view separator = session::msg::kNoteSeparator;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(separator);
+        const std::string_view part = rest.substr(0, end);
+        if (part != session::msg::kPastTableNote) {
+            if (!out.empty()) out += separator;
+            out += part;
+        }
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + separator.size());
+    }
+    return out;
 }
 
 int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
+    // The points are read from the data file; an export over it, under any of its names, would
+    // lose it.
+    if (!a.output.empty() && data::sameFile(a.file, a.output)) {
+        complain(err, a.output, data::Error(data::ErrorKind::SameFile));
+        return kExitFailed;
+    }
     const auto document = data::readDocument(a.file);
     if (!document) {
         complain(err, a.file, document.error());
@@ -291,54 +378,95 @@ int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
 }
 
 int runCheck(const std::string& file, std::ostream& out, std::ostream& err, const Texts& tr) {
+    // What is no data file is said in one line, not as a finding on every line of it.
+    if (const data::Status usable = data::checkDataFile(file); !usable) {
+        refuseFile(err, file, usable.error());
+        return kExitFailed;
+    }
     auto list = session::PointList::read(file);
     if (!list) {
         complain(err, file, list.error());
         return kExitFailed;
     }
     list->decodeAll();
+    const data::PointDocument& document = list->document();
     bool found = false;
-    for (std::size_t r = 0; r < list->rowCount(); ++r) {
-        const session::ListRow& row = list->row(r);
-        const long line = list->lineNumber(r);
-        if (!row.readable) {
-            out << file << ':' << line << ": " << row.note << '\n';
-            found = true;
+    auto say = [&](long line, std::string_view what) {
+        out << file << ':' << line << ": " << what << '\n';
+        found = true;
+    };
+    // The rows past the table are one finding, said at the first of them.
+    std::size_t firstPast = 0;
+    while (firstPast < list->rowCount() && list->lineNumber(firstPast) <= data::kTableSize) {
+        ++firstPast;
+    }
+    std::size_t r = 0;
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        if (r == list->rowCount() || list->row(r).line != i) {
+            // Read as a record but passed over for its "-1": the map loses it without a word.
+            if (document.line(i).kind != data::LineKind::Marked) continue;
+            if (const auto lost = session::lostRecordRefusal(document.bytes(i))) {
+                say(static_cast<long>(i) + 1, lost->reason.text);
+            }
             continue;
         }
-        if (const auto refusal = session::recordRefusal(list->fields(r))) {
-            out << file << ':' << line << ": " << refusal->text << '\n';
-            found = true;
+        if (r == firstPast) {
+            say(list->lineNumber(r),
+                tr(kWarning) + session::msg::pastTable(list->rowCount() - firstPast));
         }
+        const session::ListRow& row = list->row(r);
+        const long line = list->lineNumber(r);
+        const data::Record& fields = list->fields(r++);
+        const std::string note = withoutPastTable(row.note);
+        if (!row.readable) {
+            say(line, note);
+            continue;
+        }
+        if (const auto refusal = session::checkRecord(fields)) say(line, refusal->reason.text);
         // Written, but not read: the reader ends the elevation at a blank that is not there.
-        const auto tokens = data::splitRecordLine(list->document().bytes(row.line));
-        if (tokens && tokens->elevation.empty() && !list->fields(r).elevation.empty()) {
-            out << file << ':' << line << ": " << tr(kWarning) << session::msg::kElevationReadAsZero
-                << '\n';
-            found = true;
+        const auto tokens = data::splitRecordLine(document.bytes(row.line));
+        if (tokens && tokens->elevation.empty() && !fields.elevation.empty()) {
+            say(line, tr(kWarning) + session::msg::kElevationReadAsZero);
         }
-        if (!row.note.empty()) {
-            out << file << ':' << line << ": " << tr(kWarning) << row.note << '\n';
-            found = true;
-        }
+        if (!note.empty()) say(line, tr(kWarning) + note);
     }
     return found ? kExitFailed : kExitOk;
 }
 
 int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const Texts& tr) {
+    // The target first, before the source is read: a GPX, a text or the source itself given as
+    // --into by a slip is named at once and never written to.
+    if (const data::Status target = data::checkDataFile(a.into); !target) {
+        complain(err, a.into, target.error());
+        return kExitFailed;
+    }
+    if (data::sameFile(a.file, a.into)) {
+        complain(err, a.into, data::Error(data::ErrorKind::SameFile));
+        return kExitFailed;
+    }
+    // A data file that is there already, asked before anything is read, so that a dry run and
+    // an import of no points fail where the import itself would.
+    if (auto there = data::InputFile::open(a.into); !there) {
+        complain(err, a.into, there.error());
+        return kExitFailed;
+    }
     auto plan = session::planImport(a.file, datumOf(a.datum), encodingOf(a.encoding));
     if (!plan) {
         complain(err, a.file, plan.error());
         return kExitFailed;
     }
-    for (const std::string& w : plan->warnings) err << a.file << ": " << w << '\n';
+    // What came from the file is shown so that no control character of it reaches the terminal.
+    for (const std::string& w : plan->warnings) err << a.file << ": " << safeText(w) << '\n';
     bool refused = false;
     for (const session::IncomingPoint& p : plan->points) {
         if (!p.refusal) continue;
         refused = true;
-        err << a.file << ':' << p.source.line << ": " << p.refusal->text << "（" << p.source.item
-            << "番目の点「" << p.source.name << "」）\n";
+        // Left out on request, a point is a warning; otherwise it keeps the whole import out.
+        err << a.file << ':' << p.source.line << ": " << (a.skipRefused ? tr(kWarning) : "")
+            << p.refusal->text << "（" << p.source.item << "番目の点「" << safeText(p.source.name)
+            << "」）\n";
     }
+    const bool failed = refused && !a.skipRefused;
     if (a.dryRun) {
         // The lines as the data file would hold them, shown in the terminal's UTF-8.
         for (const session::IncomingPoint& p : plan->points) {
@@ -346,24 +474,45 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
             const std::string bytes = data::layoutRecord(p.record).bytes;
             out << data::decodeCp932(std::string_view(bytes).substr(0, bytes.size() - 2)) << '\n';
         }
-        return refused ? kExitFailed : kExitOk;
+        return failed ? kExitFailed : kExitOk;
     }
-    const std::vector<data::Record> records = session::chosenRecords(std::move(*plan));
-    if (refused) {
+    if (failed) {
         err << "ridgemap: " << tr(kRefusedNothingWritten) << '\n';
         return kExitFailed;
     }
+    const std::vector<data::Record> records = session::chosenRecords(std::move(*plan));
     // Into an existing data file only: a new one would have no header.
-    if (const auto there = data::readDocument(a.into); !there) {
-        complain(err, a.into, there.error());
-        return kExitFailed;
-    }
-    const data::AppendManyResult appended = data::appendRecords(a.into, records);
+    const data::AppendManyResult appended =
+        data::appendRecords(a.into, records, data::MissingFile::Refuse);
     if (appended.status != data::AppendStatus::Appended) {
         complain(err, a.into, appended.error.value_or(data::Error(data::ErrorKind::WriteFailed)));
         return kExitFailed;
     }
     return kExitOk;
+}
+
+int runNew(const std::string& file, std::ostream& err) {
+    // Nobody is asked on the command line, so a file already there is never replaced.
+    if (const data::Status made = data::createDataFile(file, data::ExistingFile::Refuse); !made) {
+        complain(err, file, made.error());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// What a command printed is its result: lost on a full disk or a closed file, the command failed.
+bool outputWritten(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return true;
+    err << "ridgemap: " << session::msg::kCannotWriteOutput << '\n';
+    return false;
+}
+
+// A usage error in one line, and where the usage is told.
+int usageError(std::ostream& err, const std::string& what, const Texts& tr) {
+    err << "ridgemap: " << what
+        << (tr.japanese() ? "。" + tr(kUsageHint) : " (" + tr(kUsageHint) + ")") << '\n';
+    return kExitUsage;
 }
 
 }  // namespace
@@ -379,7 +528,14 @@ bool japaneseLocale() {
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool japanese) {
     const Texts tr(japanese);
     CLI::App app(tr(kProgram), "ridgemap");
-    if (japanese) translateLabels(app);
+    // Under a Japanese locale the help is laid out by display width and speaks Japanese to its
+    // last label; otherwise CLI11 gives it as it always has.
+    std::shared_ptr<JapaneseFormatter> formatter;
+    if (japanese) {
+        formatter = std::make_shared<JapaneseFormatter>();
+        for (const Text& name : kNames) formatter->label(name.english, name.japanese);
+        app.formatter(formatter);
+    }
     app.option_defaults()->group(tr(kOptions));
     app.set_help_flag("-h,--help", tr(kHelpFlag))->group(tr(kOptions));
     app.set_version_flag("--version", std::string("ridgemap ") + RIDGEMAP_VERSION, tr(kVersionFlag))
@@ -395,8 +551,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     addCheck(app, checking, tr);
     ImportArgs importing;
     addImport(app, importing, tr);
+    std::string making;
+    addNew(app, making, tr);
     for (CLI::App* sub : app.get_subcommands({})) {
-        if (japanese) translateLabels(*sub);
         sub->group(tr(kSubcommands));
         sub->set_help_flag("-h,--help", tr(kHelpFlag))->group(tr(kOptions));
         for (CLI::Option* o : sub->get_options({})) {
@@ -408,24 +565,35 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();  // the chosen subcommand's, when one was given
-        return kExitOk;
+        return outputWritten(out, err) ? kExitOk : kExitFailed;
     } catch (const CLI::CallForAllHelp&) {
         out << app.help("", CLI::AppFormatMode::All);
-        return kExitOk;
+        return outputWritten(out, err) ? kExitOk : kExitFailed;
     } catch (const CLI::CallForVersion&) {
         out << "ridgemap " << RIDGEMAP_VERSION << '\n';
-        return kExitOk;
+        return outputWritten(out, err) ? kExitOk : kExitFailed;
     } catch (const CLI::ParseError& e) {
-        err << "ridgemap: " << e.what() << " (" << tr(kUsageHint) << ")\n";
-        return kExitUsage;
+        return usageError(err,
+                          formatter ? japaneseError(e, *formatter, app.get_subcommands().empty())
+                                    : std::string(e.what()),
+                          tr);
     }
 
-    if (app.got_subcommand("locate")) return runLocate(locate, out, err);
-    if (app.got_subcommand("check")) return runCheck(checking, out, err, tr);
-    if (app.got_subcommand("export")) return runExport(exporting, out, err);
-    if (app.got_subcommand("import")) return runImport(importing, out, err, tr);
-    err << "ridgemap: " << tr(kNoSubcommand) << " (" << tr(kUsageHint) << ")\n";
-    return kExitUsage;
+    int status = kExitUsage;
+    if (app.got_subcommand("locate")) {
+        status = runLocate(locate, out, err, tr);
+    } else if (app.got_subcommand("check")) {
+        status = runCheck(checking, out, err, tr);
+    } else if (app.got_subcommand("export")) {
+        status = runExport(exporting, out, err);
+    } else if (app.got_subcommand("import")) {
+        status = runImport(importing, out, err, tr);
+    } else if (app.got_subcommand("new")) {
+        status = runNew(making, err);
+    } else {
+        return usageError(err, tr(kNoSubcommand), tr);
+    }
+    return outputWritten(out, err) ? status : kExitFailed;
 }
 
 }  // namespace ridgemap::cli

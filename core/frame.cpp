@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
+#include <utility>
 
 namespace ridgemap::core {
 
@@ -128,6 +130,30 @@ std::optional<FrameFraction> frameFraction(const FrameCorners& frame, ImagePoint
     }
     if (!std::isfinite(p.u) || !std::isfinite(p.v)) return std::nullopt;
     return p;
+}
+
+FrameCorners cornersByPosition(const std::array<ImagePoint, 4>& clicked) {
+    Vec centre{0.0, 0.0};
+    for (const ImagePoint& p : clicked) centre = centre + 0.25 * vec(p);
+    // On a y-down image the angle grows clockwise; the upper left lies at -135 degrees.
+    std::array<std::pair<double, ImagePoint>, 4> around{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Vec d = vec(clicked[i]) - centre;
+        around[i] = {std::atan2(d.y, d.x), clicked[i]};
+    }
+    std::stable_sort(around.begin(), around.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    constexpr double kUpperLeft = -0.75 * std::numbers::pi;
+    auto awayFromUpperLeft = [](double angle) {
+        const double d = std::remainder(angle - kUpperLeft, 2.0 * std::numbers::pi);
+        return std::abs(d);
+    };
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < 4; ++i) {
+        if (awayFromUpperLeft(around[i].first) < awayFromUpperLeft(around[first].first)) first = i;
+    }
+    auto at = [&](std::size_t k) { return around[(first + k) % 4].second; };
+    return {at(0), at(1), at(3), at(2)};
 }
 
 FrameShape frameShape(const FrameCorners& frame) {

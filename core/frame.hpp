@@ -2,6 +2,7 @@
 // The frame of a scanned sheet: its four corners as clicked on the image, the map between places
 // on the image and places in the frame, and the ruler distances a place in the frame stands for,
 // so that a click on the scan computes exactly what measuring the paper would.
+#include <array>
 #include <optional>
 
 namespace ridgemap::core {
@@ -38,6 +39,13 @@ struct FrameFraction {
 // The inverse of framePixel: where in the frame a pixel lies. nullopt where no place maps onto
 // it (far outside a frame whose sides converge) or the frame has no inside.
 [[nodiscard]] std::optional<FrameFraction> frameFraction(const FrameCorners& frame, ImagePoint at);
+
+// Four corners clicked in any order, named by where they lie: taken round their centre in the
+// order the image shows them, the one that lies most towards the image's upper left is 左上, and
+// the others follow clockwise. A sheet turned on the glass by up to 45 degrees is still named
+// after its own sides; three corners in a row or two on one spot are named all the same, and
+// frameShape tells what is wrong with them.
+[[nodiscard]] FrameCorners cornersByPosition(const std::array<ImagePoint, 4>& clicked);
 
 enum class FrameShape {
     Sane,

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#include "core/numtext.hpp"
 #include "data/cp932.hpp"
 #include "data/fileio.hpp"
+#include "data/filelock.hpp"
 
 namespace ridgemap::data {
 namespace {
@@ -379,20 +381,88 @@ Result<std::string> readDataFile(const std::string& path) {
 }
 
 Status replaceDataFile(const std::string& path, std::string_view expected, std::string_view bytes) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        constexpr auto kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-        if (S_ISREG(st.st_mode) &&
-            ((st.st_mode & kAnyWrite) == 0 || ::access(path.c_str(), W_OK) != 0)) {
-            return Error{ErrorKind::Permission, 0, EACCES};
-        }
-        const auto now = readWholeFile(path);
-        if (!now) return now.error();
-        if (*now != expected) return Error{ErrorKind::Changed};
-    } else if (errno != ENOENT) {
-        return systemError(errno, ErrorKind::CannotOpen);
+    return writeUnderLock(
+        path,
+        [&](const FileLock& lock) -> Status {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) return systemError(errno, ErrorKind::CannotOpen);
+            constexpr auto kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+            if ((st.st_mode & kAnyWrite) == 0 || ::access(path.c_str(), W_OK) != 0) {
+                return Error{ErrorKind::Permission, 0, EACCES};
+            }
+            const auto now = readWholeFile(path);
+            if (!now) return now.error();
+            if (*now != expected) return Error{ErrorKind::Changed};
+            auto file = AtomicFile::create(path);
+            if (!file) return file.error();
+            if (const Status s = file->write(bytes); !s) return s;
+            if (!lock.heldOn(path)) return Error{ErrorKind::Changed};
+            return file->commit();
+        },
+        bytes);
+}
+
+namespace {
+
+bool onlyBlanks(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool isHeader(std::string_view line) {
+    const std::size_t end = line.find_last_not_of(' ');
+    const std::string_view text = line.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    return text == headerLine(FileKind::Mnd) || text == headerLine(FileKind::Dat);
+}
+
+}  // namespace
+
+std::optional<Error> notADataFile(std::string_view head) {
+    head = head.substr(0, kDataFileHead);
+    std::string_view rest = head;
+    std::string_view line;
+    long number = 0;
+    if (const std::size_t nul = head.find('\0'); nul != std::string_view::npos) {
+        std::string_view before = head.substr(0, nul);
+        while (detail::nextLine(before, line)) ++number;
+        // A NUL just after a line end stands on the next line.
+        if (nul == 0 || head[nul - 1] == '\n' || head[nul - 1] == '\r') ++number;
+        return Error{ErrorKind::NotDataContent, number, 0, "NUL バイトがあります"};
     }
-    return replaceFile(path, bytes);
+    // An editor's byte-order mark before the first line hides no header from the reading rules.
+    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+    number = 0;
+    while (detail::nextLine(rest, line)) {
+        ++number;
+        if (onlyBlanks(line)) continue;
+        if (isHeader(line) || line.front() == ';' || line.front() == '[') return std::nullopt;
+        const auto tokens = splitRecordLine(line);
+        if (tokens && core::isNumeric(tokens->latitude) && core::isNumeric(tokens->longitude)) {
+            return std::nullopt;
+        }
+        return Error{ErrorKind::NotDataContent, number, 0,
+                     "見出し、コメント、セクション、緯度と経度が数値のデータのどれでもありません"};
+    }
+    return std::nullopt;
+}
+
+Status checkDataFile(const std::string& path) {
+    if (fileKind(path) == FileKind::None) return Error{ErrorKind::NotADataFile};
+    auto file = InputFile::open(path);
+    if (!file) {
+        if (file.error().kind == ErrorKind::NotFound) return {};
+        return file.error();
+    }
+    std::string head(kDataFileHead, '\0');
+    std::size_t used = 0;
+    while (used < head.size()) {
+        const auto n = file->read(head.data() + used, head.size() - used);
+        if (!n) return n.error();
+        if (*n == 0) break;
+        used += *n;
+    }
+    head.resize(used);
+    if (auto why = notADataFile(head)) return *why;
+    return {};
 }
 
 }  // namespace ridgemap::data

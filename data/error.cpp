@@ -40,6 +40,14 @@ const char* text(ErrorKind kind) {
             return "書き込みに失敗しました";
         case ErrorKind::Changed:
             return "読み込んだ後にファイルが変更されています";
+        case ErrorKind::Busy:
+            return "データファイルは他のプログラムが使用中です";
+        case ErrorKind::NotDataContent:
+            return "みねあるき形式のデータファイルではありません";
+        case ErrorKind::SameFile:
+            return "読み込むファイルと書き込むファイルが同じです";
+        case ErrorKind::AlreadyExists:
+            return "同名のファイルがすでにあります";
         case ErrorKind::NoGeodesyData:
             return "座標変換のデータ（PROJ の proj.db）が使えません";
         case ErrorKind::CannotConvert:

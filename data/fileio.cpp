@@ -260,6 +260,14 @@ Status AtomicFile::write(std::string_view bytes) {
     return {};
 }
 
+int AtomicFile::finish() {
+    int failed = 0;
+    if (::fsync(fd_) != 0) failed = errno;
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && failed == 0) failed = errno;
+    return failed;
+}
+
 Status AtomicFile::commit() {
     if (failed_) return *failed_;
     if (fd_ < 0) return failed_.emplace(ErrorKind::WriteFailed);
@@ -272,9 +280,11 @@ Status AtomicFile::commit() {
         bestEffort(::fchown(fd_, static_cast<uid_t>(uid_), static_cast<gid_t>(-1)));
         if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) failed = errno;
     }
-    if (failed == 0 && ::fsync(fd_) != 0) failed = errno;
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && failed == 0) failed = errno;
+    if (failed == 0) {
+        failed = finish();
+    } else {
+        abandon();
+    }
     if (failed == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) failed = errno;
     if (failed != 0) {
         abandon();
@@ -286,11 +296,73 @@ Status AtomicFile::commit() {
     return {};
 }
 
+namespace {
+
+// Gives the temporary file the target's name unless a file has it: 0, EEXIST, or why not.
+int placeWithoutReplacing(const std::string& temp, const std::string& target) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    int e = errno;
+    if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return e;
+    // A file system without that rename (NFS): a hard link fails just the same on a taken name.
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    e = errno;
+    if (e != EPERM && e != ENOTSUP && e != ENOSYS) return e;
+    // Neither (some FUSE file systems): look, then rename. Another file could come between the
+    // two; no better is to be had there.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) return EEXIST;
+    return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+Result<bool> AtomicFile::commitNew() {
+    if (failed_) return *failed_;
+    if (fd_ < 0) return failed_.emplace(ErrorKind::WriteFailed);
+    int failed = finish();
+    if (failed == 0) failed = placeWithoutReplacing(temp_, target_);
+    // ENOENT: a writer that holds the lock of a file made meanwhile took ours for a leftover.
+    struct stat st {};
+    if (failed == ENOENT && ::lstat(target_.c_str(), &st) == 0) failed = EEXIST;
+    if (failed == EEXIST) {
+        abandon();
+        failed_.emplace(ErrorKind::WriteFailed, 0, 0, "書き込みは終わっています");
+        return false;
+    }
+    if (failed != 0) {
+        abandon();
+        return failed_.emplace(writeError(failed));
+    }
+    temp_.clear();
+    syncFolder(placeOf(target_).dir);
+    failed_.emplace(ErrorKind::WriteFailed, 0, 0, "書き込みは終わっています");
+    return true;
+}
+
 Status replaceFile(const std::string& path, std::string_view bytes) {
     auto file = AtomicFile::create(path);
     if (!file) return file.error();
     if (const Status s = file->write(bytes); !s) return s;
     return file->commit();
+}
+
+Result<bool> createNewFile(const std::string& path, std::string_view bytes) {
+    auto file = AtomicFile::create(path);
+    if (!file) return file.error();
+    if (const Status s = file->write(bytes); !s) return s.error();
+    return file->commitNew();
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool isTemporaryName(std::string_view name) {

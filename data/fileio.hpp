@@ -3,6 +3,7 @@
 // or a device, and writing a file whole or not at all.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,12 +71,18 @@ class AtomicFile {
     [[nodiscard]] Status write(std::string_view bytes);
     // Puts the new file in place of the target. Once it returned, the writer is spent.
     [[nodiscard]] Status commit();
+    // Puts the new file in place only where no file has the target's name, never replacing one
+    // that appeared since create: false, the temporary file gone and nothing else changed, when
+    // a file is there. Spends the writer like commit.
+    [[nodiscard]] Result<bool> commitNew();
     // The target the file replaces, links resolved.
     [[nodiscard]] const std::string& target() const { return target_; }
 
   private:
     AtomicFile() = default;
     void abandon();
+    // Syncs and closes the temporary file; 0 or the errno of what failed.
+    int finish();
 
     int fd_ = -1;
     std::string target_, temp_;
@@ -86,6 +93,14 @@ class AtomicFile {
 
 // Writes bytes over the file at path through an AtomicFile.
 [[nodiscard]] Status replaceFile(const std::string& path, std::string_view bytes);
+
+// Makes the file at path of bytes through an AtomicFile's commitNew: true when it was made, false
+// when a file is already there (and nothing was written).
+[[nodiscard]] Result<bool> createNewFile(const std::string& path, std::string_view bytes);
+
+// Whether both names lead to one file, as a second name, a hard link or a symbolic link does:
+// the same device and inode. False when either names nothing.
+[[nodiscard]] bool sameFile(const std::string& a, const std::string& b);
 
 // Removes the temporary files an AtomicFile of this target left when its process was killed.
 // Only for a caller that knows no other writer of the target is at work (one that holds the

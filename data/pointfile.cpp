@@ -1,12 +1,15 @@
 #include "data/pointfile.hpp"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
 #include "data/document.hpp"
 #include "data/fileio.hpp"
+#include "data/filelock.hpp"
 
 namespace ridgemap::data {
 namespace {
@@ -31,7 +34,6 @@ constexpr std::array<FieldRoom, 7> kRooms{{
     {RecordField::Comment, 62, std::string::npos},
 }};
 
-
 // The reader skips the blanks before a number and ends it at the next blank, so blanks around
 // it are harmless and one inside it (after a tab, say) would cut it in two.
 bool blankInside(std::string_view text) {
@@ -39,6 +41,44 @@ bool blankInside(std::string_view text) {
     if (first == std::string_view::npos) return false;
     const std::size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1).find(' ') != std::string_view::npos;
+}
+
+// A control character is one byte in UTF-8 and no byte of a longer sequence, so the bytes tell.
+std::optional<char32_t> firstControl(std::string_view text) {
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) return b;
+    }
+    return std::nullopt;
+}
+
+// The old bytes, a line end where their last line has none, then bytes, as a whole new file in
+// place of the old: the copy goes in pieces, so a large file costs no more memory than a piece.
+Status appendWhole(const std::string& path, const FileLock& lock, std::string_view bytes) {
+    auto in = InputFile::open(path);
+    if (!in) return in.error();
+    // Under the lock the path names the locked file, unless a program that takes no lock has
+    // replaced it; its file is not to be copied blind.
+    if (in->device() != lock.device() || in->inode() != lock.inode()) {
+        return Error{ErrorKind::Changed};
+    }
+    auto out = AtomicFile::create(path);
+    if (!out) return out.error();
+    std::string piece(std::size_t{1} << 20, '\0');
+    char last = '\n';
+    while (true) {
+        const auto n = in->read(piece.data(), piece.size());
+        if (!n) return n.error();
+        if (*n == 0) break;
+        last = piece[*n - 1];
+        if (const Status s = out->write(std::string_view(piece).substr(0, *n)); !s) return s;
+    }
+    if (last != '\n' && last != '\r') {
+        if (const Status s = out->write(kLineEnd); !s) return s;
+    }
+    if (const Status s = out->write(bytes); !s) return s;
+    if (!lock.heldOn(path)) return Error{ErrorKind::Changed};
+    return out->commit();
 }
 
 }  // namespace
@@ -86,26 +126,42 @@ std::string_view headerLine(FileKind kind) {
     return {};
 }
 
-Status createDataFile(const std::string& path) {
+Status createDataFile(const std::string& path, ExistingFile existing) {
     const FileKind kind = fileKind(path);
     if (kind == FileKind::None) return Error{ErrorKind::NotADataFile};
     std::string bytes(headerLine(kind));
     bytes += kLineEnd;
-    return replaceFile(path, bytes);
+    if (existing == ExistingFile::Refuse) {
+        // Looked at first, so a file another writer holds is named as there, not as busy; the
+        // write itself only ever makes a file where none is.
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            return Error{ErrorKind::AlreadyExists};
+        }
+        return writeUnderLock(
+            path, [](const FileLock&) -> Status { return Error{ErrorKind::AlreadyExists}; }, bytes);
+    }
+    return writeUnderLock(
+        path,
+        [&](const FileLock& lock) -> Status {
+            auto file = AtomicFile::create(path);
+            if (!file) return file.error();
+            if (const Status s = file->write(bytes); !s) return s;
+            if (!lock.heldOn(path)) return Error{ErrorKind::Changed};
+            return file->commit();
+        },
+        bytes);
 }
 
 Layout layoutRecord(const Record& record) {
     Layout out;
     for (const FieldRoom& room : kRooms) {
         const std::string& text = fieldText(record, room.field);
-        auto fail = [&](RecordProblem::Kind kind) {
+        auto fail = [&](RecordProblem::Kind kind, char32_t character = 0) {
             out.bytes.clear();
-            out.problem = RecordProblem{kind, room.field};
+            out.problem = RecordProblem{kind, room.field, character};
             return out;
         };
-        if (text.find_first_of("\r\n") != std::string::npos) {
-            return fail(RecordProblem::Kind::LineBreak);
-        }
         if (room.field == RecordField::Name && text.find(' ') != std::string::npos) {
             return fail(RecordProblem::Kind::BlankInName);
         }
@@ -113,6 +169,9 @@ Layout layoutRecord(const Record& record) {
                             room.field == RecordField::Longitude ||
                             room.field == RecordField::Elevation;
         if (number && blankInside(text)) return fail(RecordProblem::Kind::BlankInNumber);
+        if (const auto control = firstControl(text)) {
+            return fail(RecordProblem::Kind::Control, *control);
+        }
         const auto bytes = encodeCp932(text);
         if (!bytes) return fail(RecordProblem::Kind::NotEncodable);
         if (bytes->size() > room.maxBytes) return fail(RecordProblem::Kind::TooLong);
@@ -126,13 +185,15 @@ Layout layoutRecord(const Record& record) {
 AppendResult appendRecord(const std::string& path, const Record& record) {
     const Layout layout = layoutRecord(record);
     if (layout.problem) return {AppendStatus::Refused, layout.problem, std::nullopt};
-    if (const Status s = detail::appendToFile(path, layout.bytes, kLineEnd); !s) {
-        return {AppendStatus::WriteFailed, std::nullopt, s.error()};
-    }
+    const Status s = writeUnderLock(
+        path, [&](const FileLock&) { return detail::appendToFile(path, layout.bytes, kLineEnd); },
+        layout.bytes);
+    if (!s) return {AppendStatus::WriteFailed, std::nullopt, s.error()};
     return {AppendStatus::Appended, std::nullopt, std::nullopt};
 }
 
-AppendManyResult appendRecords(const std::string& path, const std::vector<Record>& records) {
+AppendManyResult appendRecords(const std::string& path, const std::vector<Record>& records,
+                               MissingFile missing) {
     std::string bytes;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Layout layout = layoutRecord(records[i]);
@@ -140,9 +201,10 @@ AppendManyResult appendRecords(const std::string& path, const std::vector<Record
         bytes += layout.bytes;
     }
     if (bytes.empty()) return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
-    if (const Status s = detail::appendToFile(path, bytes, kLineEnd); !s) {
-        return {AppendStatus::WriteFailed, 0, std::nullopt, s.error()};
-    }
+    const Status s = writeUnderLock(
+        path, [&](const FileLock& lock) { return appendWhole(path, lock, bytes); },
+        missing == MissingFile::Create ? std::optional<std::string_view>(bytes) : std::nullopt);
+    if (!s) return {AppendStatus::WriteFailed, 0, std::nullopt, s.error()};
     return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
 }
 

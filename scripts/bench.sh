@@ -77,6 +77,7 @@ floor=$(field Floor 2)
 show=$(field ShowMap 2)
 startup=$(field StartUp 2)
 locate=$(field LocateCommand 2)
+cliFloor=$(field CommandLineFloor 2)
 peak=$(field ShowMap 3)
 scanFloor=$(field ScanFloor 2)
 scanLoad=$(field ScanLoad 2)
@@ -97,7 +98,7 @@ echo
 echo "== summary"
 for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest \
             DatumToWgs84 DatumToTokyo DatumFirstCall FrameSides FrameSidesFirstCall StartUp \
-            LocateCommand \
+            LocateCommand CommandLineFloor \
             ScanFloor ScanLoad ScanRedraw/fit ScanRedraw/actual ScanRedraw/x4 ScanMarkers \
             ExchangeFloorGpx WriteGpx ReadGpx GpxInMemory ExchangeFloorCsv WriteCsv ReadCsv \
             CsvInMemory ExportGpx ExportCsv ExportGpxFromTokyo ImportGpx ImportCsv ImportGpxToTokyo \
@@ -136,6 +137,7 @@ for n in 3000 300000; do
         END { if (!found) printf "GPX import of %d points, memory = n/a\n", n }' <<<"$figures"
 done
 awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" -v locate="$locate" \
+    -v cliFloor="$cliFloor" \
     -v scanFloor="$scanFloor" -v scanLoad="$scanLoad" -v scanPeak="$scanPeak" \
     -v scanDecoded="$scanDecoded" -v to_wgs84="$to_wgs84" -v to_tokyo="$to_tokyo" \
     -v listFloor="$listFloor" -v listOpen="$listOpen" -v listOpenFirst="$listOpenFirst" \
@@ -157,10 +159,11 @@ awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" -v l
         if (startup != "") {
             printf "start-up = %.3f s   (goal: under 0.3 s)  %s\n", startup, verdict(startup < 0.3)
         } else print "start-up = n/a"
-        if (locate != "") {
-            printf "ridgemap locate, start to exit = %.1f ms   (goal: under 30 ms)  %s\n", \
-                   locate * 1e3, verdict(locate < 0.030)
-        } else print "ridgemap locate = n/a"
+        if (locate != "" && cliFloor != "" && cliFloor > 0) {
+            r = locate / cliFloor
+            printf "ridgemap locate / empty program with its libraries = %.2f   (%.1f ms / %.1f ms, start to exit; goal: at most 1.3)  %s\n", \
+                   r, locate * 1e3, cliFloor * 1e3, verdict(r <= 1.3)
+        } else print "ridgemap locate / empty program with its libraries = n/a"
         if (peak != "" && peak != "-") {
             printf "peak memory (show map, full table) = %.1f MB   (goal: under 80 MB)  %s\n", \
                    peak, verdict(peak < 80)

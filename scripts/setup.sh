@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, and only those that are missing.
-# Usage: scripts/setup.sh GROUP...   (groups: build ui smoke fuzz bench)
+# Usage: scripts/setup.sh GROUP...   (groups: build ui smoke fuzz bench windows)
 set -euo pipefail
 
 declare -A group
@@ -8,7 +8,8 @@ group[build]="g++ make cmake libgtest-dev libproj-dev proj-data libpugixml-dev l
 group[ui]="qt6-base-dev libgl-dev qt6-translations-l10n fonts-ipafont-gothic qt6-image-formats-plugins"
 group[smoke]="xvfb xdotool x11-utils imagemagick desktop-file-utils"
 group[fuzz]="clang libclang-rt-14-dev"
-group[bench]="libbenchmark-dev"
+group[bench]="libbenchmark-dev time"
+group[windows]="g++-mingw-w64-x86-64-posix wine64 nsis dpkg-dev gcc make tcl sqlite3 ninja-build cmake qt6-base-dev qt6-base-dev-tools libcli11-dev proj-data proj-bin fonts-ipafont-gothic xvfb imagemagick"
 
 wanted=()
 for g in "$@"; do

@@ -16,7 +16,7 @@
 #include "data/csv.hpp"
 #include "data/fileio.hpp"
 #include "data/gpx.hpp"
-#include "session/pointlist.hpp"
+#include "session/recordcheck.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -236,15 +236,12 @@ data::Result<ExportReport> exportPoints(const data::PointDocument& document, Exc
         positions.clear();
         placed.clear();
         for (std::size_t i = 0; i < records.size(); ++i) {
-            const data::Record& r = records[i];
-            const auto at = positionOf(r);
-            if (!at) {
-                const bool latitude = !core::isNumeric(r.latitude);
-                report.passed.push_back(
-                    {numbers[i], std::string(latitude ? "緯度" : "経度") + "が数値ではありません"});
+            // Exactly the records check refuses stay behind, for the same reason.
+            if (auto refusal = checkRecord(records[i])) {
+                report.passed.push_back({numbers[i], std::move(refusal->reason.text)});
                 continue;
             }
-            positions.push_back(*at);
+            positions.push_back(*positionOf(records[i]));
             placed.push_back(i);
         }
         if (data::Status s = convert(positions, datum, Datum::Jgd2000); !s) {
@@ -256,9 +253,9 @@ data::Result<ExportReport> exportPoints(const data::PointDocument& document, Exc
             const std::size_t i = placed[k];
             const data::ExchangePoint point = data::exchangePoint(
                 std::move(records[i]), positions[k].latitude, positions[k].longitude);
-            // A record the file format cannot carry (a control character in a comment, a
-            // latitude past 90 degrees) is passed over with the writer's own reason, and the
-            // rest still go out.
+            // A record the check passes is one both formats can carry. Should a writer still
+            // refuse one (a datum shift across a pole or the antimeridian), it is passed over
+            // with the writer's own reason, and the rest still go out.
             if (const auto why = writer->add(point)) {
                 report.passed.push_back({numbers[i], why->description()});
             } else {
@@ -274,6 +271,13 @@ data::Result<ExportReport> exportPoints(const data::PointDocument& document, Exc
         const data::PointDocument::Line& line = document.line(i);
         if (line.kind == data::LineKind::Unreadable) {
             report.passed.push_back({line.number, "読めない行です（空白が足りません）"});
+            continue;
+        }
+        // A point the reader passes over for its "-1" is named as check names it.
+        if (line.kind == data::LineKind::Marked) {
+            if (auto lost = lostRecordRefusal(document.bytes(i))) {
+                report.passed.push_back({line.number, std::move(lost->reason.text)});
+            }
             continue;
         }
         if (line.kind != data::LineKind::Record) continue;
@@ -312,7 +316,9 @@ data::Result<ExportResult> exportPoints(const data::PointDocument& document, Exc
 }
 
 std::optional<Message> refusalOf(const data::Record& r) {
-    return recordRefusal(r);
+    auto refusal = checkRecord(r);
+    if (!refusal) return std::nullopt;
+    return std::move(refusal->reason);
 }
 
 void recheck(IncomingPoint& point) {

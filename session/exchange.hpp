@@ -4,10 +4,10 @@
 // on the way out and back on the way in, so a point that goes there and back keeps its seconds.
 //
 // Export takes every record of the data file; lines that are not records (header, comments,
-// sections, "-1" lines) are not points, and lines the reading rules cannot read, or records
-// without a latitude and longitude to place them by, are listed in the report instead. It writes
-// as it goes, some thousands of records at a time, so its memory is the data file's and not the
-// output's.
+// sections, "-1" lines) are not points. Lines the reading rules cannot read, records the record
+// check refuses and "-1" lines that read as records are listed in the report instead, each with
+// the reason ridgemap check gives it. It writes as it goes, some hundreds of records at a time,
+// so its memory is the data file's and not the output's.
 // Import reads every waypoint (and route point) or row, says for each what record it becomes
 // in the data file and whether register would write it, and appends the chosen ones in one
 // write, all or none. It reads the file as a stream: the plan holds each point's record and
@@ -43,7 +43,8 @@ struct ExportReport {
 };
 
 // The data file's records as a GPX or CSV file written into out as they are made; datum is the
-// data file's. A record the format cannot carry is passed over with the writer's reason. Fails
+// data file's. A record the record check refuses is passed over with the check's reason, one a
+// writer still cannot carry with the writer's. Fails
 // when the datum conversion or a write to out fails; what out took by then is no whole file.
 [[nodiscard]] data::Result<ExportReport> exportPoints(const data::PointDocument& document,
                                                       ExchangeFormat format, data::Datum datum,
@@ -91,8 +92,8 @@ struct ImportPlan {
     std::string_view bytes, ExchangeFormat format, data::Datum datum,
     data::TextEncoding encoding = data::TextEncoding::Guess);
 
-// Register's verdict on a record as it would be written, the list's checks with it (see
-// recordRefusal). Run again after the user edits a point.
+// The one record check's reason (checkRecord) for a record as it would be written. Run again
+// after the user edits a point.
 [[nodiscard]] std::optional<Message> refusalOf(const data::Record& record);
 // The point after its record was edited: checked again, and left out when refused.
 void recheck(IncomingPoint& point);

@@ -2,10 +2,19 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/numtext.hpp"
 
 namespace ridgemap::session::msg {
+namespace {
+
+// The last part of a path, as a title or a question names the file.
+std::string fileNameOf(std::string_view path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
 
 Message cannotRead(long line) {
     return {"みねあるきデータが読み込めません：" + std::to_string(line) + "行目", MessageCode::Ok,
@@ -23,6 +32,47 @@ Message tooLong(std::string_view label) {
 Message notWritable(std::string_view label) {
     return {std::string(label) + "にファイルに書けない文字があります", MessageCode::OkWarning,
             kTitleError};
+}
+
+Message controlIn(std::string_view label, char32_t character) {
+    std::string name;
+    switch (character) {
+        case 0x00:
+            name = "NUL";
+            break;
+        case 0x09:
+            name = "タブ";
+            break;
+        case 0x0A:
+            name = "改行 LF";
+            break;
+        case 0x0D:
+            name = "改行 CR";
+            break;
+        case 0x1B:
+            name = "ESC";
+            break;
+        case 0x7F:
+            name = "DEL";
+            break;
+        default: {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+            name = code;
+        }
+    }
+    return {std::string(label) + "に制御文字（" + name + "）は使えません", MessageCode::OkWarning,
+            kTitleError};
+}
+
+std::string pastTable(std::size_t rows) {
+    return std::to_string(data::kTableSize + 1) + "行目以降の " + std::to_string(rows) +
+           " 行は表に入りません";
+}
+
+std::string withFileStart(std::string_view why, std::string_view shown) {
+    if (shown.empty()) return std::string(why) + "。ファイルは空です";
+    return std::string(why) + "。先頭は「" + std::string(shown) + "」です";
 }
 
 Message exported(std::size_t points, const std::vector<std::string>& passed) {
@@ -64,13 +114,46 @@ Message refusal(const data::RecordProblem& problem) {
         case Kind::BlankInName:
         case Kind::BlankInNumber:
             return blankIn(label);
-        case Kind::TooLong:
-            return tooLong(label);
+        case Kind::TooLong: {
+            Message m = tooLong(label);
+            if (const auto bytes = fieldRoomBytes(problem.field)) {
+                m.detail = std::string(label) + "は" + std::to_string(*bytes) + "バイト（全角" +
+                           std::to_string(*bytes / 2) + "文字）まで";
+            }
+            return m;
+        }
+        case Kind::Control:
+            return controlIn(label, problem.character);
         case Kind::NotEncodable:
-        case Kind::LineBreak:
             break;
     }
     return notWritable(label);
+}
+
+std::optional<std::size_t> fieldRoomBytes(data::RecordField field) {
+    // As layoutRecord lays a record out: the four fields the reader cuts at a blank keep one
+    // before the next column.
+    static constexpr std::array<std::size_t, 6> kRooms = {17, 7, 8, 7, 16, 2};
+    const auto i = static_cast<std::size_t>(field);
+    if (i >= kRooms.size()) return std::nullopt;
+    return kRooms[i];
+}
+
+std::string errorDetail(std::string_view path, const data::Error& error) {
+    if (path.empty()) return error.description();
+    return "ファイル：" + std::string(path) + "\n" + error.description();
+}
+
+std::string windowTitle(std::string_view title, std::string_view path) {
+    if (path.empty()) return std::string(title);
+    return std::string(title) + " - " + fileNameOf(path);
+}
+
+std::string withKeys(std::string_view name, const std::vector<std::string>& keys) {
+    std::string out(name);
+    for (std::size_t i = 0; i < keys.size(); ++i) out += (i == 0 ? "（" : "、") + keys[i];
+    if (!keys.empty()) out += "）";
+    return out;
 }
 
 Message scanCannotOpen(std::string_view path) {
@@ -104,8 +187,7 @@ Message scanCancelled(std::string_view path) {
 }
 
 std::string cornerPrompt(int step) {
-    return "図郭の" + std::string(kCornerNames[step]) + "の隅をクリックしてください（" +
-           std::to_string(step + 1) + "/4）";
+    return "図郭の四隅をクリックしてください（" + std::to_string(step + 1) + "/4、どの隅からでも）";
 }
 
 std::string cornerMovePrompt(int corner) {
@@ -143,21 +225,71 @@ std::string sideOff(std::string_view typed, double millimetres, double percent) 
            " % 違います（1 % を超えています）";
 }
 
+std::string inputWarning(const core::InputWarning& w) {
+    using core::InputProblem;
+    using core::LocateText;
+    static constexpr std::string_view kLabels[] = {
+        "地形図の緯度", "地形図の経度",   "左辺",           "右辺",           "上辺",
+        "下辺",         "左辺からの距離", "右辺からの距離", "上辺からの距離", "下辺からの距離",
+    };
+    const std::string what = std::string(kLabels[static_cast<std::size_t>(w.text)]) + " " + w.typed;
+    const bool across = w.text == LocateText::FromLeft || w.text == LocateText::FromRight;
+    switch (w.problem) {
+        case InputProblem::PairsOverSixty:
+            return what + " の分か秒が60以上です（度.分分秒秒で入力します）";
+        case InputProblem::OutsideJapan: {
+            const bool south = w.text == LocateText::South;
+            const std::string bounds =
+                south ? "北緯" + core::plainNumber(core::kSheetSouthFrom) + "〜" +
+                            core::plainNumber(core::kSheetSouthTo) + "度"
+                      : "東経" + core::plainNumber(core::kSheetWestFrom) + "〜" +
+                            core::plainNumber(core::kSheetWestTo) + "度";
+            return what + " は日本の地形図の範囲（南西隅が" + bounds + "）の外です";
+        }
+        case InputProblem::SideNotPositive:
+            return what + " は辺の長さになりません（0より大きい長さを入力します）";
+        case InputProblem::DistanceNegative:
+            return what + " が負の値です（地点が図郭の外になります）";
+        case InputProblem::DistanceTooLong:
+            return what +
+                   (across ? " が図郭の幅（上辺・下辺の長い方 "
+                           : " が図郭の高さ（左辺・右辺の長い方 ") +
+                   w.side + "）を超えています（地点が図郭の外になります）";
+    }
+    return what;
+}
+
 Message confirmDelete(std::size_t rows) {
     return {"選択した " + std::to_string(rows) + " 件のデータを削除しますか？",
             MessageCode::QuestionYesNo, kTitleList};
 }
 
-Message cannotReadList(std::string_view path, std::string_view why) {
-    return {"データファイルを読み込めませんでした：" + std::string(path) + "（" + std::string(why) +
-                "）",
-            MessageCode::OkWarning, kTitleError};
+Message saveChanges(std::string_view path) {
+    return {fileNameOf(path) + " への変更を保存しますか？",
+            MessageCode::QuestionYesNoCancel,
+            kTitleList,
+            std::string(path),
+            {"保存(&S)", "保存しない(&N)", "キャンセル"}};
 }
 
-Message cannotSaveList(std::string_view path, std::string_view why) {
-    return {"データファイルを保存出来ませんでした：" + std::string(path) + "（" + std::string(why) +
-                "）",
-            MessageCode::OkWarning, kTitleError};
+Message changedOnDisk(std::string_view path) {
+    return {
+        fileNameOf(path) + " は一覧に読み込んだ後でほかから変更されています",
+        MessageCode::QuestionYesNoCancelDefaultCancel,
+        kTitleList,
+        "読み込み直すと一覧で変更した内容が失われます。\n上書き保存するとほかで変更された内容が失"
+        "われます。",
+        {"読み込み直す(&R)", "上書き保存(&O)", "キャンセル"}};
+}
+
+Message cannotReadList(std::string_view path, const data::Error& error) {
+    return {"データファイルを読み込めませんでした", MessageCode::OkWarning, kTitleError,
+            errorDetail(path, error)};
+}
+
+Message cannotSaveList(std::string_view path, const data::Error& error) {
+    return {"データファイルを保存出来ませんでした", MessageCode::OkWarning, kTitleError,
+            errorDetail(path, error)};
 }
 
 Message notNumeric(std::string_view label) {
@@ -193,9 +325,11 @@ std::string removalName(std::size_t rows) {
     return std::to_string(rows) + "件の削除";
 }
 
-std::string listStatus(std::string_view fileName, std::size_t rows, bool modified) {
-    return std::string(fileName) + "　" + std::to_string(rows) + "件" +
-           (modified ? "（未保存）" : "");
+std::string listStatus(std::string_view fileName, std::size_t rows, bool modified,
+                       std::optional<std::size_t> shown) {
+    const std::string count = shown ? std::to_string(*shown) + " / " + std::to_string(rows) + " 件"
+                                    : std::to_string(rows) + "件";
+    return std::string(fileName) + "　" + count + (modified ? "（未保存）" : "");
 }
 
 }  // namespace ridgemap::session::msg

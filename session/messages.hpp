@@ -3,25 +3,29 @@
 // one table, for the window and the command line alike.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/inputcheck.hpp"
 #include "data/pointfile.hpp"
 
 namespace ridgemap::session {
 
 // A message box's code: a button set (0 OK, 3 Yes/No/Cancel, 4 Yes/No) plus an icon (32 the
-// question mark, 48 the exclamation mark) plus 256 when the second button is the default.
+// question mark, 48 the exclamation mark) plus 256 when the second button is the default, 512
+// when the third is.
 enum class MessageCode : int {
-    Ok = 0,                        // OK alone, no icon
-    OkWarning = 48,                // OK with the exclamation icon
-    YesNo = 4,                     // Yes and No
-    YesNoDefaultNo = 260,          // Yes and No, No the default button
-    YesNoCancel = 3,               // Yes, No and Cancel
-    QuestionYesNoCancel = 35,      // Yes, No and Cancel with the question icon
-    QuestionYesNo = 36,            // Yes and No with the question icon
-    QuestionYesNoDefaultNo = 292,  // the same, No the default button
+    Ok = 0,                                  // OK alone, no icon
+    OkWarning = 48,                          // OK with the exclamation icon
+    YesNo = 4,                               // Yes and No
+    YesNoDefaultNo = 260,                    // Yes and No, No the default button
+    YesNoCancel = 3,                         // Yes, No and Cancel
+    QuestionYesNoCancel = 35,                // Yes, No and Cancel with the question icon
+    QuestionYesNo = 36,                      // Yes and No with the question icon
+    QuestionYesNoDefaultNo = 292,            // the same, No the default button
+    QuestionYesNoCancelDefaultCancel = 547,  // Yes, No and Cancel, Cancel the default button
 };
 enum class Answer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
@@ -29,6 +33,12 @@ struct Message {
     std::string text;
     MessageCode code = MessageCode::Ok;
     std::string title;
+    // Shown below the text, smaller: why, where the text alone does not say it (the file and the
+    // line, the system's reason, the room a field has). Empty for none.
+    std::string detail = {};
+    // The buttons' own labels, in the code's order (Yes, No, Cancel), for a question whose
+    // answers say what they do; empty for the platform's Yes, No and Cancel.
+    std::vector<std::string> buttons = {};
     friend bool operator==(const Message&, const Message&) = default;
 };
 
@@ -67,6 +77,10 @@ inline const Message kNoDataFile{"データファイルが開かれていませ�
 inline const Message kNoSheetCorner{"地形図の緯度、経度が未入力です", MessageCode::OkWarning,
                                     kTitleError};
 inline const Message kRetry{"もう一度やり直して下さい", MessageCode::OkWarning, kTitleMessage};
+// Shown by whichever command meets another writer that keeps the data file's lock: register,
+// new data file, import and the list's save.
+inline const Message kDataFileBusy{"データファイルは他のプログラムが使用中です",
+                                   MessageCode::OkWarning, kTitleError};
 
 // "みねあるきデータが読み込めません：12行目".
 [[nodiscard]] Message cannotRead(long line);
@@ -76,10 +90,21 @@ inline const Message kRetry{"もう一度やり直して下さい", MessageCode:
 [[nodiscard]] Message tooLong(std::string_view label);
 // "コメントにファイルに書けない文字があります".
 [[nodiscard]] Message notWritable(std::string_view label);
+// "山名に制御文字（タブ）は使えません": a character the file could not show.
+[[nodiscard]] Message controlIn(std::string_view label, char32_t character);
+
+// The command line, when what it prints cannot be written (a full disk behind "> file").
+inline const std::string kCannotWriteOutput = "標準出力に書き込めませんでした";
 
 // ridgemap check: an elevation the reader does not see.
 inline const std::string kElevationReadAsZero =
     "標高の後に半角スペースがないため、地形図表示では標高が0と読まれます";
+// ridgemap check: the rows past the point table, said once for all of them:
+// "3001行目以降の 501 行は表に入りません".
+[[nodiscard]] std::string pastTable(std::size_t rows);
+// Why a file is no data file, and how it begins, as shown safely for a terminal:
+// "…ではありません。先頭は「<?xml version=…」です".
+[[nodiscard]] std::string withFileStart(std::string_view why, std::string_view shown);
 
 // Points out to GPX or CSV, and in from them.
 inline const std::string kTitleExport = "GPX・CSVへ書き出し";
@@ -100,8 +125,19 @@ inline const Message kCannotImport{"データを取り込めませんでした",
 
 // The label of a record's field in messages, its caption without the spacing: "山名", "ｲﾝﾃﾞｯｸｽ".
 [[nodiscard]] std::string_view fieldLabel(data::RecordField field);
-// The message for a record the file could not give back.
+// The message for a record the file could not give back; for a field too long, with its room as
+// the detail: "山名は17バイト（全角8文字）まで".
 [[nodiscard]] Message refusal(const data::RecordProblem& problem);
+// The bytes a field's room holds in a record line; nullopt for the comment, which runs to the
+// end of the line.
+[[nodiscard]] std::optional<std::size_t> fieldRoomBytes(data::RecordField field);
+// Why a file operation failed, for a message's detail: "ファイル：/home/a/KITA.MND" and the
+// error on the next line, "12行目: 読めない行です（…）". Without a file, the error alone.
+[[nodiscard]] std::string errorDetail(std::string_view path, const data::Error& error);
+// A window's title naming the file it shows: "データ一覧 - KITA.MND"; the title alone without one.
+[[nodiscard]] std::string windowTitle(std::string_view title, std::string_view path);
+// A command's name with its keys, as a tooltip shows them: "全体表示（F、Ctrl+0）".
+[[nodiscard]] std::string withKeys(std::string_view name, const std::vector<std::string>& keys);
 
 // The scan window: loading a scan names the file; the corner prompts and the frame's checks
 // stand in its status line.
@@ -115,9 +151,12 @@ inline const std::string kTitleScan = "スキャン画像";
 [[nodiscard]] Message scanDamaged(std::string_view path);
 [[nodiscard]] Message scanCancelled(std::string_view path);
 inline const std::string kScanLoading = "画像を読み込んでいます…";
-// The corners in the order they are asked for.
+// What to do first, from the moment a scan without a frame is shown.
+inline const std::string kScanStart =
+    "四隅を指定するには C キーを押して、図郭の四隅をどの順でもクリックしてください";
+// The corners as the frame names them.
 inline constexpr std::string_view kCornerNames[4] = {"左上", "右上", "左下", "右下"};
-// "図郭の左上の隅をクリックしてください（1/4）"
+// "図郭の四隅をクリックしてください（1/4、どの隅からでも）"
 [[nodiscard]] std::string cornerPrompt(int step);
 // Moving one corner from the keyboard: "図郭の右下の隅の位置を決めてください"
 [[nodiscard]] std::string cornerMovePrompt(int corner);
@@ -146,24 +185,34 @@ inline const std::string kScanOutsideFrame = "図郭の外です。図郭の中�
 // "入力された長さ 380 は目安の 369.8 mm と 2.78 % 違います（1 % を超えています）"
 [[nodiscard]] std::string sideOff(std::string_view typed, double millimetres, double percent);
 
+// A sheet or target text the compute command takes but that is most likely a slip, where it is
+// typed and from ridgemap locate: "左辺からの距離 999 が図郭の幅（上辺・下辺の長い方 452）を
+// 超えています（地点が図郭の外になります）".
+[[nodiscard]] std::string inputWarning(const core::InputWarning& warning);
+
 // The list window データ一覧: its questions go under its title, its failures under the usual one.
 inline const std::string kTitleList = "データ一覧";
 // "選択した 3 件のデータを削除しますか？"
 [[nodiscard]] Message confirmDelete(std::size_t rows);
-inline const Message kSaveChanges{"変更を保存しますか？", MessageCode::QuestionYesNoCancel,
-                                  kTitleList};
-inline const Message kChangedOnDisk{
-    "データファイルは一覧に読み込んだ後でほかから変更されています。上書きせずに読み込み直しますか？"
-    "（一覧で変更した内容は失われます）",
-    MessageCode::QuestionYesNoDefaultNo, kTitleList};
-// "データファイルを読み込めませんでした：/home/a/KITA.MND（ファイルが見つかりません）"
-[[nodiscard]] Message cannotReadList(std::string_view path, std::string_view why);
-// "データファイルを保存出来ませんでした：/home/a/KITA.MND（ファイルへのアクセスが許可されていません）"
-[[nodiscard]] Message cannotSaveList(std::string_view path, std::string_view why);
+// Before the list's changes are let go: "KITA.MND への変更を保存しますか？", answered 保存 (Yes),
+// 保存しない (No) or キャンセル; the detail is the whole path.
+[[nodiscard]] Message saveChanges(std::string_view path);
+// A save that found the file changed since the list read it: 読み込み直す (Yes) drops the list's
+// changes, 上書き保存 (No) writes them over the other ones, キャンセル (the default) keeps both.
+[[nodiscard]] Message changedOnDisk(std::string_view path);
+// "データファイルを読み込めませんでした", the file and why as the detail.
+[[nodiscard]] Message cannotReadList(std::string_view path, const data::Error& error);
+// "データファイルを保存出来ませんでした", the file and why as the detail.
+[[nodiscard]] Message cannotSaveList(std::string_view path, const data::Error& error);
 // "緯度は数値で入力してください"
 [[nodiscard]] Message notNumeric(std::string_view label);
 // "緯度の分と秒は60未満で入力してください"
 [[nodiscard]] Message minutesSecondsOver(std::string_view label);
+// No place on Earth: a latitude past 90 degrees north or south, a longitude past 180.
+inline const Message kLatitudeOutOfRange{"緯度は-90〜90度の範囲で入力してください",
+                                         MessageCode::OkWarning, kTitleError};
+inline const Message kLongitudeOutOfRange{"経度は-180〜180度の範囲で入力してください",
+                                          MessageCode::OkWarning, kTitleError};
 // A record the reading rules would pass over, and so the list and the map would lose.
 inline const Message kNameStartsSkipped{"山名が「;」か「[」で始まるデータは読み込まれません",
                                         MessageCode::OkWarning, kTitleError};
@@ -188,8 +237,10 @@ inline const std::string kOffSheet = "×";
 // What the undo and redo items name: "山名の変更", "3件の削除".
 [[nodiscard]] std::string editName(std::string_view label);
 [[nodiscard]] std::string removalName(std::size_t rows);
-// The status line: "KITA.MND　12件", and while there is something to save, "（未保存）".
-[[nodiscard]] std::string listStatus(std::string_view fileName, std::size_t rows, bool modified);
+// The status line: "KITA.MND　12件", and while there is something to save, "（未保存）". While a
+// filter keeps some rows back, the rows shown first: "KITA.MND　1 / 12 件".
+[[nodiscard]] std::string listStatus(std::string_view fileName, std::size_t rows, bool modified,
+                                     std::optional<std::size_t> shown = std::nullopt);
 
 }  // namespace msg
 }  // namespace ridgemap::session

@@ -1,17 +1,13 @@
 #include "session/pointlist.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <functional>
-#include <limits>
-#include <numbers>
 #include <utility>
 
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
-#include "data/geodesy.hpp"
+#include "session/duplicates.hpp"
+#include "session/recordcheck.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -58,36 +54,6 @@ std::string lineList(const std::vector<long>& lines) {
     }
     if (lines.size() > kShown) out += ", …";
     return out;
-}
-
-struct PlaceKey {
-    double latitude, longitude;
-    friend bool operator==(const PlaceKey&, const PlaceKey&) = default;
-};
-struct PlaceHash {
-    std::size_t operator()(const PlaceKey& k) const {
-        const std::size_t a = std::hash<double>{}(k.latitude);
-        return a ^ (std::hash<double>{}(k.longitude) + 0x9E3779B97F4A7C15ULL + (a << 6) + (a >> 2));
-    }
-};
-
-// A second of latitude is at least 30.7 m anywhere, a second of longitude that times the
-// cosine of the latitude: points farther apart than this in seconds are farther than 100 m.
-constexpr double kNearMetres = 100.0;
-constexpr double kMetresPerSecond = 30.7;
-constexpr double kLatitudeWindow = kNearMetres / kMetresPerSecond;
-
-bool near(const ListRow& a, const ListRow& b) {
-    const double dLat = std::abs(a.latitudeSeconds - b.latitudeSeconds);
-    if (dLat > kLatitudeWindow) return false;
-    const double latitude = std::max(std::abs(a.latitudeSeconds), std::abs(b.latitudeSeconds));
-    const double cosine = std::cos(std::min(latitude / 3600.0, 90.0) * std::numbers::pi / 180.0);
-    const double dLon = std::abs(a.longitudeSeconds - b.longitudeSeconds);
-    if (dLon * kMetresPerSecond * cosine > kNearMetres * 1.01) return false;
-    const auto metres =
-        data::geodesicMetres({a.latitudeSeconds / 3600.0, a.longitudeSeconds / 3600.0},
-                             {b.latitudeSeconds / 3600.0, b.longitudeSeconds / 3600.0});
-    return metres && *metres <= kNearMetres;
 }
 
 }  // namespace
@@ -173,86 +139,24 @@ void PointList::markRow(ListRow& row) const {
     }
 }
 
-namespace {
-
-constexpr std::size_t kEnd = std::numeric_limits<std::size_t>::max();
-
-// Rows of one key, each kept as a chain through next in ascending order: heads are the first
-// row of each key. An open table in one block, since this runs after every edit.
-template <class Key, class Hash = std::hash<Key>>
-void chainBy(std::size_t rows, const std::vector<std::optional<Key>>& keys,
-             std::vector<std::size_t>& heads, std::vector<std::size_t>& next) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * rows) capacity *= 2;
-    std::vector<std::size_t> slots(capacity, kEnd);
-    next.assign(rows, kEnd);
-    for (std::size_t r = rows; r-- > 0;) {
-        if (!keys[r]) continue;
-        std::size_t h = Hash{}(*keys[r]) & (capacity - 1);
-        while (slots[h] != kEnd && *keys[slots[h]] != *keys[r]) h = (h + 1) & (capacity - 1);
-        next[r] = slots[h];
-        slots[h] = r;
-    }
-    heads.clear();
-    for (const std::size_t head : slots) {
-        if (head != kEnd && next[head] != kEnd) heads.push_back(head);
-    }
-}
-
-}  // namespace
-
 void PointList::refreshNotes() {
-    const std::size_t n = rows_.size();
-    std::vector<std::optional<PlaceKey>> places(n);
-    std::vector<std::optional<std::string_view>> names(n);
-    for (std::size_t r = 0; r < n; ++r) {
+    std::vector<std::optional<PointToMatch>> points(rows_.size());
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
         const ListRow& row = rows_[r];
         if (!row.readable) continue;
-        places[r] = PlaceKey{row.latitudeSeconds, row.longitudeSeconds};
         // The name as the reader cuts it, without its blank: the bytes the row shows.
         std::string_view name = doc_.tokens(row.line).name;
         name.remove_suffix(1);
-        if (!name.empty()) names[r] = name;
+        points[r] = PointToMatch{row.latitudeSeconds, row.longitudeSeconds, name};
     }
-    std::vector<std::size_t> placeHeads, nextAtPlace, nameHeads, nextOfName;
-    chainBy<PlaceKey, PlaceHash>(n, places, placeHeads, nextAtPlace);
-    chainBy(n, names, nameHeads, nextOfName);
-    std::vector<std::vector<long>> samePlace(rows_.size());
-    std::vector<std::vector<long>> sameName(rows_.size());
-    std::vector<std::size_t> group;
-    auto chain = [&](std::size_t head, const std::vector<std::size_t>& next) {
-        group.clear();
-        for (std::size_t r = head; r != kEnd; r = next[r]) group.push_back(r);
+    // One more than a note names, so it can say there are more.
+    const Repeats repeats = findRepeats(points, kShown + 1);
+    auto lines = [this](const std::vector<std::size_t>& rows) {
+        std::vector<long> out;
+        out.reserve(rows.size());
+        for (const std::size_t r : rows) out.push_back(lineNumber(r));
+        return lineList(out);
     };
-    for (const std::size_t head : placeHeads) {
-        chain(head, nextAtPlace);
-        for (const std::size_t a : group) {
-            for (const std::size_t b : group) {
-                if (samePlace[a].size() > kShown) break;
-                if (a != b) samePlace[a].push_back(lineNumber(b));
-            }
-        }
-    }
-    for (const std::size_t head : nameHeads) {
-        chain(head, nextOfName);
-        // Swept in order of latitude: only rows a few seconds apart can be within 100 m.
-        std::sort(group.begin(), group.end(), [this](std::size_t a, std::size_t b) {
-            return rows_[a].latitudeSeconds < rows_[b].latitudeSeconds;
-        });
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            const ListRow& a = rows_[group[i]];
-            for (std::size_t j = i + 1; j < group.size(); ++j) {
-                const ListRow& b = rows_[group[j]];
-                if (b.latitudeSeconds - a.latitudeSeconds > kLatitudeWindow) break;
-                const bool samePlaceToo = a.latitudeSeconds == b.latitudeSeconds &&
-                                          a.longitudeSeconds == b.longitudeSeconds;
-                if (samePlaceToo || !near(a, b)) continue;
-                for (const auto& [x, y] : {std::pair{group[i], group[j]}, {group[j], group[i]}}) {
-                    if (sameName[x].size() <= kShown) sameName[x].push_back(lineNumber(y));
-                }
-            }
-        }
-    }
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         ListRow& row = rows_[r];
         row.note.clear();
@@ -261,11 +165,12 @@ void PointList::refreshNotes() {
             row.note += part;
         };
         if (!row.readable) add(msg::unreadableNote(unreadableWhy(doc_.bytes(row.line))));
-        std::sort(sameName[r].begin(), sameName[r].end());
-        if (!samePlace[r].empty()) add(msg::samePlaceNote(lineList(samePlace[r])));
-        if (!sameName[r].empty()) add(msg::sameNameNote(lineList(sameName[r])));
+        const std::vector<std::size_t>& samePlace = repeats.samePlace[r];
+        const std::vector<std::size_t>& sameName = repeats.sameName[r];
+        if (!samePlace.empty()) add(msg::samePlaceNote(lines(samePlace)));
+        if (!sameName.empty()) add(msg::sameNameNote(lines(sameName)));
         if (lineNumber(r) > data::kTableSize) add(msg::kPastTableNote);
-        row.repeated = !samePlace[r].empty() || !sameName[r].empty();
+        row.repeated = !samePlace.empty() || !sameName.empty();
     }
 }
 
@@ -285,33 +190,28 @@ std::string PointList::text(std::size_t r, ListColumn column) const {
     }
 }
 
-std::optional<Message> recordRefusal(const data::Record& r) {
-    using data::RecordField;
-    for (const RecordField f : {RecordField::Name, RecordField::Latitude, RecordField::Longitude,
-                                RecordField::Elevation}) {
-        if (data::fieldText(r, f).empty()) return msg::kMissingInput;
-    }
-    for (const RecordField f :
-         {RecordField::Latitude, RecordField::Longitude, RecordField::Elevation}) {
-        const std::string& text = data::fieldText(r, f);
-        if (!core::isNumeric(text)) return msg::notNumeric(msg::fieldLabel(f));
-        if (f != RecordField::Elevation && !core::pairsBelowSixty(core::val(text))) {
-            return msg::minutesSecondsOver(msg::fieldLabel(f));
-        }
-    }
-    const data::Layout layout = data::layoutRecord(r);
-    if (layout.problem) return msg::refusal(*layout.problem);
-    switch (data::classifyLine(std::string_view(layout.bytes).substr(0, layout.bytes.size() - 2))) {
-        case LineKind::Comment:
-        case LineKind::Section:
-            return msg::kNameStartsSkipped;
-        case LineKind::Marked:
-            return msg::kHoldsMinusOne;
-        case LineKind::Record:
-        case LineKind::Unreadable:
+SortKey PointList::sortKey(std::size_t r, ListColumn column) const {
+    const ListRow& row = rows_[r];
+    auto number = [](double value) { return SortKey{1, value, {}}; };
+    switch (column) {
+        case ListColumn::Line:
+            return number(static_cast<double>(lineNumber(r)));
+        case ListColumn::Latitude:
+            return row.readable ? number(row.latitudeSeconds) : SortKey{};
+        case ListColumn::Longitude:
+            return row.readable ? number(row.longitudeSeconds) : SortKey{};
+        case ListColumn::Elevation:
+            return row.readable ? number(core::val(fields(r).elevation)) : SortKey{};
+        case ListColumn::OnSheet:
+            return number(row.onSheet ? 1 + *row.onSheet : 0);
+        default:
             break;
     }
-    return std::nullopt;
+    std::string shown = text(r, column);
+    if (shown.empty()) return {};
+    if (const auto value = core::strictNumber(shown)) return number(*value);
+    if (auto bytes = data::encodeCp932(shown)) return {2, 0, std::move(*bytes)};
+    return {3, 0, std::move(shown)};  // a damaged line's text: after every other
 }
 
 EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::string_view typed) {
@@ -325,30 +225,22 @@ EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::strin
     if (data::fieldText(fields(r), *field) == text) return {};
 
     auto refuse = [](Message m) { return EditProposal{std::nullopt, std::move(m)}; };
-    const std::string_view label = msg::fieldLabel(*field);
-    const bool required = *field <= RecordField::Elevation;
-    const bool angle = *field == RecordField::Latitude || *field == RecordField::Longitude;
-    if (required && text.empty()) return refuse(msg::kMissingInput);
-    if (number && !core::isNumeric(text)) return refuse(msg::notNumeric(label));
-    if (angle && !core::pairsBelowSixty(core::val(text))) {
-        return refuse(msg::minutesSecondsOver(label));
-    }
     data::Record record = fields(r);
     data::fieldText(record, *field) = text;
+    // The edit answers for its own field and for anything it breaks elsewhere. What the row was
+    // refused for before stays its note's business, so a broken line can be mended one field
+    // at a time.
+    const std::vector<RecordRefusal> before = everyRefusal(fields(r));
+    for (RecordRefusal& refusal : everyRefusal(record)) {
+        if (refusal.field == *field ||
+            std::find(before.begin(), before.end(), refusal) == before.end()) {
+            return refuse(std::move(refusal.reason));
+        }
+    }
+    // Another field the file cannot hold yet is mended first.
     const data::Layout layout = data::layoutRecord(record);
     if (layout.problem) return refuse(msg::refusal(*layout.problem));
-    std::string_view bytes = layout.bytes;
-    bytes.remove_suffix(2);  // the layout's CR LF: the line keeps its own end
-    switch (data::classifyLine(bytes)) {
-        case LineKind::Comment:
-        case LineKind::Section:
-            return refuse(msg::kNameStartsSkipped);
-        case LineKind::Marked:
-            return refuse(msg::kHoldsMinusOne);
-        case LineKind::Record:
-        case LineKind::Unreadable:
-            break;
-    }
+    const std::string_view bytes(layout.bytes.data(), layout.bytes.size() - 2);  // keeps its end
     const Line& old = doc_.line(row.line);
     if (bytes == doc_.bytes(row.line)) return {};
     ListEdit edit;
@@ -357,7 +249,7 @@ EditProposal PointList::proposeEdit(std::size_t r, ListColumn column, std::strin
     edit.lines = {row.line};
     edit.before = {old};
     edit.after = {doc_.makeLine(bytes, old.end)};
-    edit.name = msg::editName(label);
+    edit.name = msg::editName(msg::fieldLabel(*field));
     return {std::move(edit), std::nullopt};
 }
 
@@ -533,6 +425,15 @@ data::Status PointList::save() {
     if (const data::Status s = data::replaceDataFile(path_, disk_, bytes); !s) return s;
     disk_ = std::move(bytes);
     return {};
+}
+
+data::Status PointList::saveOver() {
+    auto now = data::readDataFile(path_);
+    if (!now && now.error().kind != data::ErrorKind::NotFound) return now.error();
+    std::string before = std::exchange(disk_, now ? std::move(now).value() : std::string());
+    data::Status saved = save();
+    if (!saved) disk_ = std::move(before);
+    return saved;
 }
 
 }  // namespace ridgemap::session

@@ -70,6 +70,18 @@ struct ListEdit {
     std::string name;                              // "山名の変更", "3件の削除"
 };
 
+// Where a cell stands when the rows are sorted by its column: by group first, then by number,
+// then by bytes. A number column sorts by value, its unreadable rows first; a text column puts
+// the empty cell first, then cells that are numbers by value, then texts by their bytes in the
+// code page, as spreadsheets sort them without furigana: Latin letters and kana before kanji,
+// the first-level kanji in reading order.
+struct SortKey {
+    int group = 0;
+    double number = 0;
+    std::string bytes;
+    friend auto operator<=>(const SortKey&, const SortKey&) = default;
+};
+
 // A proposed cell edit: the edit, or why it is refused; neither when nothing would change.
 struct EditProposal {
     std::optional<ListEdit> edit;
@@ -95,12 +107,6 @@ enum class DiskState : std::uint8_t {
               // last rows
     Changed,  // anything else: the list can no longer save over it
 };
-
-// Why a whole record could not stand in the data file as register writes it, with the checks
-// of the window's numeric fields and the list's: name, latitude, longitude and elevation not
-// empty, the three numbers numbers, minutes and seconds below 60, the layout's refusals, and a
-// record the reading rules would pass over. nullopt when it can.
-[[nodiscard]] std::optional<Message> recordRefusal(const data::Record& record);
 
 // The sheet the window's fields describe, as show map takes it; nullopt when Text3 or Text4 is
 // no number.
@@ -128,16 +134,17 @@ class PointList {
     }
     // What the cell shows, UTF-8.
     [[nodiscard]] std::string text(std::size_t row, ListColumn column) const;
+    [[nodiscard]] SortKey sortKey(std::size_t row, ListColumn column) const;
     [[nodiscard]] const data::PointDocument& document() const { return doc_; }
     // The file's bytes as the list now stands.
     [[nodiscard]] std::string bytes() const { return doc_.write(); }
 
-    // The cell's field set to text, with the checks register makes and the numeric ones its
-    // fields' filters make: name, latitude, longitude and elevation not empty, latitude,
-    // longitude and elevation numbers, minutes and seconds below 60, the record laid out as
-    // register lays it out. A record the reading rules would pass over is refused too. The text
-    // goes in as register writes it, in the code page's forms, a number without the blanks
-    // around it; the line keeps its line end.
+    // The cell's field set to text, the whole record then judged as register judges it
+    // (checkRecord): refused for the edited field, or for anything the edit breaks in another.
+    // A row refused before for another field stays so, and is mended one field at a time; a
+    // field the file cannot hold at all (the layout's refusals) is mended first. The text goes
+    // in as register writes it, in the code page's forms, a number without the blanks around it;
+    // the line keeps its line end.
     [[nodiscard]] EditProposal proposeEdit(std::size_t row, ListColumn column,
                                            std::string_view text);
     [[nodiscard]] ListEdit proposeRemoval(std::vector<std::size_t> rows) const;
@@ -161,6 +168,9 @@ class PointList {
     // Writes the whole file, whole or not at all, unless something else changed it since the
     // list read or wrote it (Changed) or the user may not write it (Permission).
     [[nodiscard]] data::Status save();
+    // The same over whatever the file holds now, when the user has been told that the file
+    // changed and chose the list's rows over it.
+    [[nodiscard]] data::Status saveOver();
 
   private:
     void buildRows();

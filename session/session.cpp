@@ -7,7 +7,10 @@
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
+#include "data/fileio.hpp"
 #include "data/pointfile.hpp"
+#include "session/inputwarnings.hpp"
+#include "session/recordcheck.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -57,23 +60,34 @@ Outcome say(const Message& m, std::optional<Field> focus = std::nullopt) {
     return out;
 }
 
-}  // namespace
-
-std::string_view controlName(Field field) {
-    static constexpr std::string_view kNames[kFieldCount] = {
-        "Text2",     "Text3",     "Text4",     "Text1(2)",  "Text1(3)",  "Text1(4)",
-        "Text1(5)",  "Text1(6)",  "Text1(7)",  "Text1(8)",  "Text1(9)",  "Text1(10)",
-        "Text1(11)", "Text1(12)", "Text1(13)", "Text1(14)", "Text1(15)", "Text1(16)",
-        "Text1(17)", "Text1(18)", "Text1(19)", "Text1(20)",
-    };
-    return kNames[static_cast<std::size_t>(field)];
+Outcome failure(const Message& m, const data::Error& error) {
+    Outcome out = say(m);
+    out.error = error;
+    return out;
 }
+
+// A write another writer kept out says so, whatever the command; any other failure gets the
+// command's own message.
+Outcome writeFailure(const Message& usual, const std::optional<data::Error>& error,
+                     const std::string& file) {
+    Outcome out;
+    out.message = error && error->kind == data::ErrorKind::Busy ? msg::kDataFileBusy : usual;
+    out.error = error;
+    out.errorFile = file;
+    return out;
+}
+
+}  // namespace
 
 Session::Session() : table_(std::make_unique<data::PointTable>()) {}
 Session::~Session() = default;
 
 const std::string& Session::rememberedName(Dialog dialog) const {
     return names_[slot(dialog)];
+}
+
+bool Session::showsSheet(const FieldTexts& f) const {
+    return mapDrawn_ && core::isNumeric(f[Field::South]) && core::isNumeric(f[Field::West]);
 }
 
 std::optional<std::string> Session::chooseFile(Dialog dialog, bool save, Asker& asker) {
@@ -89,21 +103,19 @@ bool Session::mayReplace(const std::string& path, const Message& question, Asker
 }
 
 Outcome Session::compute(const FieldTexts& f) const {
-    const core::LocateInput in{f[Field::South],     f[Field::West],      f[Field::LeftSide],
-                               f[Field::RightSide], f[Field::TopSide],   f[Field::BottomSide],
-                               f[Field::FromLeft],  f[Field::FromRight], f[Field::FromTop],
-                               f[Field::FromBottom]};
-    const core::LocateResult result = core::locatePoint(in, f.scale());
+    const core::LocateResult result = core::locatePoint(locateInput(f), f.scale());
     if (const auto* at = std::get_if<core::Located>(&result)) {
         Outcome out;
         out.writes = {{Field::Latitude, at->latitude}, {Field::Longitude, at->longitude}};
         out.focus = Field::Name;  // the user goes on with the point's name
         return out;
     }
-    if (std::holds_alternative<core::MissingInput>(result)) {
-        return say(msg::kMissingInput, Field::Name);
-    }
-    return say(msg::kCannotCompute, Field::LeftSide);
+    Outcome out = std::holds_alternative<core::MissingInput>(result)
+                      ? say(msg::kMissingInput, Field::Name)
+                      : say(msg::kCannotCompute, Field::LeftSide);
+    // The position of the point before must not stay to be registered with this one's name.
+    out.writes = {{Field::Latitude, {}}, {Field::Longitude, {}}};
+    return out;
 }
 
 Outcome Session::clearData() const {
@@ -125,18 +137,17 @@ Outcome Session::registerPoint(const FieldTexts& typed, Asker& asker) {
                               fileText(f, Field::Longitude), fileText(f, Field::Elevation),
                               fileText(f, Field::Index),     fileText(f, Field::Attribute),
                               fileText(f, Field::Comment)};
-    // A record the file could not give back is refused before anything is asked or written.
-    if (const auto problem = data::layoutRecord(record).problem) {
-        return say(msg::refusal(*problem), kRecordFields[static_cast<std::size_t>(problem->field)]);
+    // A record the file could not give back, or show map would pass over, is refused before
+    // anything is asked or written.
+    if (const auto refusal = checkRecord(record)) {
+        return say(refusal->reason, kRecordFields[static_cast<std::size_t>(refusal->field)]);
     }
 
     Outcome out;
     if (asker.ask(msg::kConfirmRegister) == Answer::Yes) {
         const data::AppendResult appended = data::appendRecord(currentDataFile(), record);
         if (appended.status != data::AppendStatus::Appended) {
-            out.message = msg::kCannotRegister;
-            out.error = appended.error;
-            return out;
+            return writeFailure(msg::kCannotRegister, appended.error, currentDataFile());
         }
     } else {
         out.focus = Field::Name;
@@ -166,13 +177,14 @@ data::Result<data::PointDocument> Session::currentDocument() const {
 
 Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
     if (currentDataFile().empty()) return say(msg::kNoDataFile);
+    if (const data::Status target = data::checkDataFile(currentDataFile()); !target) {
+        return failure(msg::kCannotImport, target.error());
+    }
     const std::vector<data::Record> records = chosenRecords(plan);
     Outcome out;
     const data::AppendManyResult appended = data::appendRecords(currentDataFile(), records);
     if (appended.status != data::AppendStatus::Appended) {
-        out.message = msg::kCannotImport;
-        out.error = appended.error;
-        return out;
+        return writeFailure(msg::kCannotImport, appended.error, currentDataFile());
     }
     out.message = msg::imported(records.size());
     const data::SheetExtent extent = data::sheetExtent(f[Field::South], f[Field::West], f.scale());
@@ -194,6 +206,25 @@ Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
     return out;
 }
 
+std::optional<Outcome> Session::importRefusal(const std::string& source) const {
+    if (currentDataFile().empty()) return say(msg::kNoDataFile);
+    if (const data::Status target = data::checkDataFile(currentDataFile()); !target) {
+        return failure(msg::kCannotImport, target.error());
+    }
+    if (data::sameFile(source, currentDataFile())) {
+        return failure(msg::kCannotImport, data::Error(data::ErrorKind::SameFile));
+    }
+    return std::nullopt;
+}
+
+std::optional<Outcome> Session::exportRefusal(const std::string& output) const {
+    // The points are read from the data file; writing them over it would lose it.
+    if (data::sameFile(output, currentDataFile())) {
+        return failure(msg::kCannotExport, data::Error(data::ErrorKind::SameFile));
+    }
+    return std::nullopt;
+}
+
 std::optional<long> showMapFailure(const data::ReadReport& report) {
     if (!report.ok) return report.failedLine;
     // The count names the entry after the last line; past the table it cannot be plotted.
@@ -209,6 +240,7 @@ Outcome Session::showMap(const FieldTexts& f) {
         return say(msg::kNoSheetCorner, Field::South);
     }
     table_->reset();
+    mapDrawn_ = true;
 
     const core::Scale s = f.scale();
     Outcome out;
@@ -227,6 +259,7 @@ Outcome Session::showMap(const FieldTexts& f) {
         out.message = msg::cannotRead(*failedAt);
         out.error =
             report.error ? *report.error : data::Error(data::ErrorKind::PastTable, *failedAt);
+        out.errorFile = currentDataFile();
         return out;
     }
     out.markers.reserve(static_cast<std::size_t>(report.count));
@@ -268,25 +301,33 @@ Outcome Session::newDataFile(Asker& asker) {
     if (data::fileKind(*path) == data::FileKind::None) {
         Outcome out = say(msg::kCannotCreateData);
         out.error = data::Error(data::ErrorKind::NotADataFile);
+        out.errorFile = *path;
         return out;
     }
     // Replacing a file of points is asked first; No leaves everything as it was.
     if (!mayReplace(*path, msg::kOverwriteFile, asker)) return {};
     if (const data::Status made = data::createDataFile(*path); !made) {
-        Outcome out = say(msg::kCannotCreateData);
-        out.error = made.error();
-        return out;
+        return writeFailure(msg::kCannotCreateData, made.error(), *path);
     }
     names_[slot(Dialog::Data)] = *path;
-    return {};
+    Outcome out;
+    out.dataFileChosen = true;
+    return out;
 }
 
 Outcome Session::openDataFile(Asker& asker) {
     const auto path = chooseFile(Dialog::Data, false, asker);
     if (!path) return say(msg::kCannotOpenData);
+    // What is no data file never becomes the current one, so register and import cannot write
+    // into a GPX or a text by mistake; a name where no file is yet stays allowed, for register
+    // to make the file.
+    if (const data::Status usable = data::checkDataFile(*path); !usable) {
+        return failure(msg::kCannotOpenData, usable.error());
+    }
     names_[slot(Dialog::Data)] = *path;
     Outcome out;
     out.focus = Field::FromLeft;
+    out.dataFileChosen = true;
     return out;
 }
 
@@ -309,6 +350,7 @@ Outcome Session::openSettings(Asker& asker) {
     if (const data::Status loaded = data::loadSettings(*path, settings_); !loaded) {
         Outcome out = say(msg::kCannotOpenSettings);
         out.error = loaded.error();
+        out.errorFile = *path;
         return out;
     }
     Outcome out;
@@ -340,6 +382,7 @@ Outcome Session::saveSettings(const FieldTexts& typed, Asker& asker) {
     if (const data::Status saved = data::saveSettings(*path, s); !saved) {
         Outcome out = say(msg::kCannotCreateSettings);
         out.error = saved.error();
+        out.errorFile = *path;
         return out;
     }
     return {};

@@ -65,11 +65,13 @@ struct Outcome {
     int markerColour = kColourRead;
     std::optional<Message> message;    // shown once the rest is applied
     std::optional<Field> focus;        // after the message
-    std::optional<data::Error> error;  // what went wrong behind the message, for the log
+    std::optional<data::Error> error;  // what went wrong behind the message
+    std::string errorFile;             // the file the error is about, where there is one
+    bool dataFileChosen = false;       // new or open made a file the current data file
 };
 
 // What a click on the scan did: the fields it wrote with the compute command's outcome, or,
-// when it measured nothing, a note for the scan window's status line.
+// when it measured nothing, a note for the scan window's status line and the position emptied.
 struct ScanClick {
     Outcome outcome;
     std::string note;
@@ -89,6 +91,9 @@ class Session {
     [[nodiscard]] std::optional<long> count() const { return count_; }
     [[nodiscard]] const data::SettingsSlots& settings() const { return settings_; }
     [[nodiscard]] const std::string& rememberedName(Dialog dialog) const;
+    // Whether the canvas shows a sheet the fields describe: show map has drawn one since the
+    // start, and the corner fields are still numbers show map would draw from.
+    [[nodiscard]] bool showsSheet(const FieldTexts& fields) const;
 
     Outcome compute(const FieldTexts& fields) const;
     Outcome clearData() const;
@@ -104,8 +109,15 @@ class Session {
     // The current data file as a document, or why not (no data file: NotFound, line 0).
     [[nodiscard]] data::Result<data::PointDocument> currentDocument() const;
     // Appends the plan's chosen points to the current data file in one write, then takes them
-    // into the table and onto the sheet as register does.
+    // into the table and onto the sheet as register does. A current data file that is no data
+    // file (see data::checkDataFile) is refused with nothing written.
     Outcome importPoints(const FieldTexts& fields, const ImportPlan& plan);
+    // Why the points of source cannot go into the current data file: there is none, it is no
+    // data file, or it is source itself (by device and inode, so a second name or a link too).
+    // nullopt when they can; asked before the source is read.
+    [[nodiscard]] std::optional<Outcome> importRefusal(const std::string& source) const;
+    // Why an export cannot be written to output: it is the current data file itself.
+    [[nodiscard]] std::optional<Outcome> exportRefusal(const std::string& output) const;
 
     // For the image save, whose writing is the window's: the dialog with the name it remembers,
     // and the question before a file is replaced (true: go on).
@@ -138,7 +150,8 @@ class Session {
     std::unique_ptr<data::PointTable> table_;
     std::optional<long> count_;
     data::SettingsSlots settings_;
-    std::string names_[8];  // by dialog; [2] is the current data file
+    std::string names_[8];   // by dialog; [2] is the current data file
+    bool mapDrawn_ = false;  // show map has drawn a sheet's grid and labels
     std::optional<data::SheetScan> scan_;
 };
 

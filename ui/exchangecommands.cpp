@@ -1,13 +1,14 @@
 // The export and import commands of the data-file menu. Each asks its questions in order (the
 // dialog of choices, the file dialog, the overwrite question or the preview); a cancel at any
 // of them ends the command with nothing written and nothing said.
-#include <QFileInfo>
+#include "ui/exchangecommands.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ui/exchangedialogs.hpp"
-#include "ui/form1.hpp"
+#include "ui/prompts.hpp"
 
 namespace ridgemap::ui {
 namespace {
@@ -19,40 +20,28 @@ session::Outcome failure(const session::Message& message, const data::Error& err
     return out;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    const QFileInfo first(fromNativePath(a));
-    const QFileInfo second(fromNativePath(b));
-    return first.exists() && second.exists() &&
-           first.canonicalFilePath() == second.canonicalFilePath();
-}
-
 }  // namespace
 
-void Form1::exportPoints() {
-    if (session_.currentDataFile().empty()) {
-        showMessage(*prompts_, session::msg::kNoDataFile);
+void ExchangeCommands::exportPoints() {
+    if (session().currentDataFile().empty()) {
+        showMessage(prompts(), session::msg::kNoDataFile);
         return;
     }
     ExchangeDialog options(ExchangeDialog::Purpose::Export, {exchangeFormat_, exchangeDatum_},
-                           this);
-    if (!prompts_->runDialog(options)) return;
+                           &window());
+    if (!prompts().runDialog(options)) return;
     const ExchangeChoice choice = options.choice();
     exchangeFormat_ = choice.format;
     exchangeDatum_ = choice.datum;
 
     const session::Dialog dialog =
         choice.format == session::ExchangeFormat::Gpx ? session::Dialog::Gpx : session::Dialog::Csv;
-    const auto path = session_.chooseFile(dialog, true, asker_);
+    const auto path = session().chooseFile(dialog, true, asker());
     if (!path) return;
-    // The points are read from the data file; writing them over it would lose it.
-    if (sameFile(*path, session_.currentDataFile())) {
-        apply(failure(session::msg::kCannotExport, data::Error(data::ErrorKind::CannotOpen, 0, 0,
-                                                               "書き出し先がデータファイルです")));
-        return;
-    }
-    if (!session::Session::mayReplace(*path, session::msg::kOverwriteFile, asker_)) return;
+    if (const auto refused = session().exportRefusal(*path)) return apply(*refused);
+    if (!session::Session::mayReplace(*path, session::msg::kOverwriteFile, asker())) return;
 
-    const auto document = session_.currentDocument();
+    const auto document = session().currentDocument();
     if (!document) return apply(failure(session::msg::kCannotExport, document.error()));
     // Written as it is made, into a file that takes the old one's place only when it is whole.
     const auto result = session::exportToFile(*document, choice.format, choice.datum, *path);
@@ -66,17 +55,18 @@ void Form1::exportPoints() {
     apply(out);
 }
 
-void Form1::importPoints() {
-    if (session_.currentDataFile().empty()) {
-        showMessage(*prompts_, session::msg::kNoDataFile);
+void ExchangeCommands::importPoints() {
+    if (session().currentDataFile().empty()) {
+        showMessage(prompts(), session::msg::kNoDataFile);
         return;
     }
-    const auto path = session_.chooseFile(session::Dialog::Exchange, false, asker_);
+    const auto path = session().chooseFile(session::Dialog::Exchange, false, asker());
     if (!path) return;
+    if (const auto refused = session().importRefusal(*path)) return apply(*refused);
     // The encoding starts at the guess each time: the user's word is for the one file.
     ExchangeDialog options(ExchangeDialog::Purpose::Import, {exchangeFormat_, exchangeDatum_},
-                           this);
-    if (!prompts_->runDialog(options)) return;
+                           &window());
+    if (!prompts().runDialog(options)) return;
     exchangeDatum_ = options.choice().datum;
 
     auto plan = session::planImport(*path, exchangeDatum_, options.choice().encoding);
@@ -84,9 +74,9 @@ void Form1::importPoints() {
         return apply(
             failure(session::msg::cannotReadPoints(plan.error().description()), plan.error()));
     }
-    ImportPreviewDialog preview(std::move(plan).value(), this);
-    if (!prompts_->runDialog(preview)) return;
-    apply(session_.importPoints(fieldTexts(), preview.plan()));
+    ImportPreviewDialog preview(std::move(plan).value(), &window());
+    if (!prompts().runDialog(preview)) return;
+    apply(session().importPoints(fieldTexts(), preview.plan()));
     emit pointsAppended();
 }
 

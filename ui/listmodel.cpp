@@ -4,16 +4,12 @@
 #include <QColor>
 #include <utility>
 
-#include "core/numtext.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 namespace {
 
 using session::ListColumn;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 ListColumn columnOf(const QModelIndex& index) {
     return static_cast<ListColumn>(index.column());
@@ -38,6 +34,8 @@ void ListModel::setList(session::PointList list) {
     beginResetModel();
     list_ = std::move(list);
     filterTexts_.assign(list_.rowCount(), std::nullopt);
+    keyColumn_.reset();
+    sortKeys_.clear();
     endResetModel();
 }
 
@@ -73,37 +71,23 @@ const QString& ListModel::filterText(int row) const {
     return *text;
 }
 
-bool ListModel::lessThan(int left, int right, ListColumn column) const {
-    const auto a = static_cast<std::size_t>(left);
-    const auto b = static_cast<std::size_t>(right);
-    const session::ListRow& ra = list_.row(a);
-    const session::ListRow& rb = list_.row(b);
-    // Rows that cannot be read come before all others in the number columns.
-    auto byNumber = [&](double x, double y) {
-        if (ra.readable != rb.readable) return !ra.readable;
-        if (x != y) return x < y;
-        return a < b;
-    };
-    switch (column) {
-        case ListColumn::Line:
-            return a < b;
-        case ListColumn::Latitude:
-            return byNumber(ra.latitudeSeconds, rb.latitudeSeconds);
-        case ListColumn::Longitude:
-            return byNumber(ra.longitudeSeconds, rb.longitudeSeconds);
-        case ListColumn::Elevation:
-            return byNumber(core::val(list_.fields(a).elevation),
-                            core::val(list_.fields(b).elevation));
-        case ListColumn::OnSheet: {
-            auto rank = [](const session::ListRow& r) { return r.onSheet ? 1 + *r.onSheet : 0; };
-            return rank(ra) != rank(rb) ? rank(ra) < rank(rb) : a < b;
-        }
-        default: {
-            const std::string ta = list_.text(a, column);
-            const std::string tb = list_.text(b, column);
-            return ta != tb ? ta < tb : a < b;
-        }
+const session::SortKey& ListModel::sortKey(int row, ListColumn column) const {
+    if (keyColumn_ != column || sortKeys_.size() != list_.rowCount()) {
+        keyColumn_ = column;
+        sortKeys_.assign(list_.rowCount(), std::nullopt);
     }
+    auto& key = sortKeys_[static_cast<std::size_t>(row)];
+    if (!key) key = list_.sortKey(static_cast<std::size_t>(row), column);
+    return *key;
+}
+
+bool ListModel::lessThan(int left, int right, ListColumn column) const {
+    if (column == ListColumn::Line) return left < right;
+    const session::SortKey& a = sortKey(left, column);
+    const session::SortKey& b = sortKey(right, column);
+    if (a < b) return true;
+    if (b < a) return false;
+    return left < right;
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const {
@@ -165,6 +149,10 @@ void ListModel::rowsAboutToBeRemoved(std::size_t first, std::size_t last) {
 void ListModel::rowsRemoved() {
     const auto begin = filterTexts_.begin() + static_cast<std::ptrdiff_t>(pendingFirst_);
     filterTexts_.erase(begin, begin + static_cast<std::ptrdiff_t>(pendingCount_));
+    if (!sortKeys_.empty()) {
+        const auto keys = sortKeys_.begin() + static_cast<std::ptrdiff_t>(pendingFirst_);
+        sortKeys_.erase(keys, keys + static_cast<std::ptrdiff_t>(pendingCount_));
+    }
     endRemoveRows();
 }
 
@@ -177,16 +165,22 @@ void ListModel::rowsAboutToBeInserted(std::size_t first, std::size_t last) {
 void ListModel::rowsInserted() {
     filterTexts_.insert(filterTexts_.begin() + static_cast<std::ptrdiff_t>(pendingFirst_),
                         pendingCount_, std::nullopt);
+    if (!sortKeys_.empty()) {
+        sortKeys_.insert(sortKeys_.begin() + static_cast<std::ptrdiff_t>(pendingFirst_),
+                         pendingCount_, std::nullopt);
+    }
     endInsertRows();
 }
 
 void ListModel::rowChanged(std::size_t row) {
     filterTexts_[row].reset();
+    if (row < sortKeys_.size()) sortKeys_[row].reset();
     const int r = static_cast<int>(row);
     emit dataChanged(index(r, 0), index(r, session::kListColumnCount - 1));
 }
 
 void ListModel::columnChanged(ListColumn column) {
+    if (keyColumn_ == column) sortKeys_.assign(list_.rowCount(), std::nullopt);
     if (list_.rowCount() == 0) return;
     const int c = static_cast<int>(column);
     // The note's colour goes with the note: the whole row may look different.

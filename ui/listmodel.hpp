@@ -34,7 +34,7 @@ class ListModel final : public QAbstractTableModel, private session::ListObserve
     [[nodiscard]] static QString columnTitle(session::ListColumn column);
     // The texts the filter looks in, folded as filter texts are (see foldForFilter).
     [[nodiscard]] const QString& filterText(int row) const;
-    // Sorting by a column; rows that tie keep the file's order.
+    // Sorting by a column, as the list's sort keys say; rows that tie keep the file's order.
     [[nodiscard]] bool lessThan(int left, int right, session::ListColumn column) const;
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
@@ -55,8 +55,14 @@ class ListModel final : public QAbstractTableModel, private session::ListObserve
 
     session::PointList list_;
     Editor editor_;
+    [[nodiscard]] const session::SortKey& sortKey(int row, session::ListColumn column) const;
+
     // Made the first time the filter asks, so opening a list costs no conversions.
     mutable std::vector<std::optional<QString>> filterTexts_;
+    // The sort keys of one column, made the first time a sort asks; a sort compares each row
+    // many times, and a text's key is its encoding.
+    mutable std::optional<session::ListColumn> keyColumn_;
+    mutable std::vector<std::optional<session::SortKey>> sortKeys_;
     std::size_t pendingFirst_ = 0;
     std::size_t pendingCount_ = 0;
 };
@@ -74,6 +80,8 @@ class ListFilter final : public QSortFilterProxyModel {
     void setText(const QString& text);
     // Rows whose point lies on the sheet, only.
     void setOnSheetOnly(bool only);
+    // Some rows may be kept back: a filter text is typed or the on-sheet box is ticked.
+    [[nodiscard]] bool filtering() const { return !text_.isEmpty() || onSheetOnly_; }
     [[nodiscard]] std::size_t sourceRow(const QModelIndex& proxyIndex) const;
     // Every row's fields decoded in one go first, when the sort is to go over all of them.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;

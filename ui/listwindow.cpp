@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -22,16 +24,14 @@
 #include <utility>
 
 #include "ui/listmodel.hpp"
+#include "ui/onscreen.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 namespace {
 
 namespace msg = session::msg;
 using session::ListColumn;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // One edit or deletion: the list applies and reverts it, the stack keeps the order.
 class ListCommand final : public QUndoCommand {
@@ -45,6 +45,27 @@ class ListCommand final : public QUndoCommand {
   private:
     ListModel& model_;
     session::ListEdit edit_;
+};
+
+// Focus from the keyboard selects the current cell's row, so that Delete and F2 act on it from
+// the first key: the view of its own only makes a cell current, and only the first time.
+class ListTable final : public QTableView {
+  public:
+    using QTableView::QTableView;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QTableView::focusInEvent(event);
+        // A click selects what it clicks; selected rows stay as the user chose them.
+        if (event->reason() == Qt::MouseFocusReason || !model() || model()->rowCount() == 0 ||
+            selectionModel()->hasSelection()) {
+            return;
+        }
+        QModelIndex at = currentIndex();
+        if (!at.isValid()) at = model()->index(0, static_cast<int>(ListColumn::Name));
+        selectionModel()->setCurrentIndex(
+            at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 };
 
 // The widest text each column has to show whole: the most a field's room holds, in the widest
@@ -69,23 +90,33 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
       prompts_(prompts),
       model_(new ListModel(this)),
       filter_(new ListFilter(model_, this)),
-      table_(new QTableView(this)),
+      table_(new ListTable(this)),
       filterBox_(new QLineEdit(this)),
       onSheetOnly_(new QCheckBox(QStringLiteral("図内のみ(&Z)"), this)),
       status_(new QLabel(this)),
       undo_(new QUndoStack(this)) {
     setObjectName(QStringLiteral("ListWindow"));
-    setWindowTitle(qs(msg::kTitleList));
     setWindowFlag(Qt::Window);
+    buildLayout();
+    setUpTable();
+    wireModel();
+    buildActions();
+    fitColumns();
+    updateStatus();
+}
 
+// The filter bar over the table, and the status line below it.
+void ListWindow::buildLayout() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     auto* bar = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("絞り込み(&F):"), central);
+    // Alt+F is the file menu's.
+    auto* label = new QLabel(QStringLiteral("絞り込み(&S):"), central);
     label->setBuddy(filterBox_);
     filterBox_->setObjectName(QStringLiteral("ListFilter"));
     filterBox_->setPlaceholderText(QStringLiteral("山名・インデックス・属性・コメント"));
     filterBox_->setClearButtonEnabled(true);
+    filterBox_->installEventFilter(this);
     onSheetOnly_->setObjectName(QStringLiteral("ListOnSheetOnly"));
     bar->addWidget(label);
     bar->addWidget(filterBox_, 1);
@@ -93,7 +124,11 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     layout->addLayout(bar);
     layout->addWidget(table_, 1);
     setCentralWidget(central);
+    status_->setObjectName(QStringLiteral("ListStatus"));
+    statusBar()->addWidget(status_, 1);
+}
 
+void ListWindow::setUpTable() {
     table_->setObjectName(QStringLiteral("ListTable"));
     table_->setModel(filter_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -106,10 +141,11 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);  // the file's order
     table_->setSortingEnabled(true);
+}
 
-    status_->setObjectName(QStringLiteral("ListStatus"));
-    statusBar()->addWidget(status_, 1);
-
+// The filter follows its box, the marks the selection, the status line the rows and the
+// undo stack; the model's edits go through commitEdit.
+void ListWindow::wireModel() {
     model_->setEditor([this](std::size_t row, ListColumn column, const QString& text) {
         return commitEdit(row, column, text);
     });
@@ -123,10 +159,11 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     connect(model_, &QAbstractItemModel::rowsInserted, this, &ListWindow::updateStatus);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &ListWindow::updateStatus);
     connect(model_, &QAbstractItemModel::modelReset, this, &ListWindow::updateStatus);
+    // The rows the filter lets through, for the count shown while it keeps some back.
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, &ListWindow::updateStatus);
+    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &ListWindow::updateStatus);
+    connect(filter_, &QAbstractItemModel::layoutChanged, this, &ListWindow::updateStatus);
     connect(undo_, &QUndoStack::cleanChanged, this, &ListWindow::updateStatus);
-
-    buildActions();
-    fitColumns();
 }
 
 ListWindow::~ListWindow() {
@@ -137,6 +174,7 @@ ListWindow::~ListWindow() {
     closeEditor(false);
     disconnect(undo_, nullptr, this, nullptr);
     disconnect(model_, nullptr, this, nullptr);
+    disconnect(filter_, nullptr, this, nullptr);
     disconnect(table_->selectionModel(), nullptr, this, nullptr);
     disconnect(table_->horizontalHeader(), nullptr, this, nullptr);
 }
@@ -157,7 +195,9 @@ void ListWindow::buildActions() {
         [this] { save(); });
     add(file, "ListReload", QStringLiteral("読み込み直し(&R)"), {}, &ListWindow::reload);
     file->addSeparator();
-    add(file, "ListClose", QStringLiteral("閉じる(&C)"), {}, &QWidget::close);
+    // Esc closes it too (keyPressEvent), as long as nothing in the window takes the key first.
+    add(file, "ListClose", QStringLiteral("閉じる(&C)"), {QKeySequence(Qt::CTRL | Qt::Key_W)},
+        &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("ListMenuEdit"));
@@ -176,7 +216,7 @@ void ListWindow::buildActions() {
     add(edit, "ListDelete", QStringLiteral("削除(&D)"), {QKeySequence(Qt::Key_Delete)},
         &ListWindow::deleteSelected);
     edit->addSeparator();
-    add(edit, "ListFind", QStringLiteral("絞り込み(&F)"), {QKeySequence(Qt::CTRL | Qt::Key_F)},
+    add(edit, "ListFind", QStringLiteral("絞り込み(&S)"), {QKeySequence(Qt::CTRL | Qt::Key_F)},
         &ListWindow::findText);
     buildSortMenu();
 }
@@ -259,10 +299,11 @@ void ListWindow::fitColumns() {
 bool ListWindow::open(const std::string& path, std::optional<data::SheetExtent> sheet) {
     auto list = session::PointList::read(path, sheet);
     if (!list) {
-        showMessage(prompts_, msg::cannotReadList(path, list.error().description()));
+        showMessage(prompts_, msg::cannotReadList(path, list.error()));
         return false;
     }
     undo_->clear();
+    refused_.clear();  // typed for rows that are no more
     model_->setList(std::move(list).value());
     updateStatus();
     emit fileChanged();
@@ -288,14 +329,15 @@ void ListWindow::closeEditor(bool commit) {
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-void ListWindow::commitEditor() {
+bool ListWindow::commitEditor() {
     closeEditor(true);
+    return !showRefusal();
 }
 
 bool ListWindow::mayDiscard() {
-    commitEditor();
+    if (!commitEditor()) return false;
     if (!isModified()) return true;
-    switch (showMessage(prompts_, msg::kSaveChanges)) {
+    switch (showMessage(prompts_, msg::saveChanges(path()))) {
         case session::Answer::Yes:
             return save();
         case session::Answer::No:
@@ -306,22 +348,33 @@ bool ListWindow::mayDiscard() {
 }
 
 bool ListWindow::save() {
-    commitEditor();
-    const data::Status saved = model_->list().save();
+    if (!commitEditor()) return false;
+    data::Status saved = model_->list().save();
+    if (!saved && saved.error().kind == data::ErrorKind::Changed) {
+        // Never over what someone else wrote unasked: read it again, losing the list's changes,
+        // write over it, losing the other ones, or keep both as they are.
+        switch (showMessage(prompts_, msg::changedOnDisk(path()))) {
+            case session::Answer::Yes:
+                open(path(), model_->list().sheet());
+                return false;
+            case session::Answer::No:
+                saved = model_->list().saveOver();
+                break;
+            default:
+                return false;
+        }
+    }
     if (saved) {
         undo_->setClean();
         emit fileChanged();
         return true;
     }
-    if (saved.error().kind == data::ErrorKind::Changed) {
-        // Read again, or keep the changes on screen: never write over what someone else wrote.
-        if (showMessage(prompts_, msg::kChangedOnDisk) == session::Answer::Yes) {
-            open(path(), model_->list().sheet());
-        }
+    qInfo("ridgemap: %s", saved.error().description().c_str());
+    if (saved.error().kind == data::ErrorKind::Busy) {
+        showMessage(prompts_, msg::kDataFileBusy);
         return false;
     }
-    qInfo("ridgemap: %s", saved.error().description().c_str());
-    showMessage(prompts_, msg::cannotSaveList(path(), saved.error().description()));
+    showMessage(prompts_, msg::cannotSaveList(path(), saved.error()));
     return false;
 }
 
@@ -335,19 +388,52 @@ void ListWindow::closeAsked() {
 }
 
 void ListWindow::closeEvent(QCloseEvent* event) {
-    commitEditor();
-    if (!asked_ && !mayDiscard()) {
+    if (asked_) {
+        closeEditor(false);  // whoever asked took the cell in first
+    } else if (!mayDiscard()) {
         event->ignore();
         return;
     }
     asked_ = false;
     // The window stays for the next time, empty: opened again, it reads the file as it is then.
     undo_->clear();
+    refused_.clear();
     model_->setList(session::PointList());
     filterBox_->clear();
     onSheetOnly_->setChecked(false);
     emit marksChanged({});
     event->accept();
+}
+
+void ListWindow::setVisible(bool visible) {
+    if (visible && !isVisible()) placeOnScreen(*this);
+    QMainWindow::setVisible(visible);
+}
+
+void ListWindow::keyPressEvent(QKeyEvent* event) {
+    // Whatever in the window has a use for Esc has taken it by now: the cell editor, a menu.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// Esc in the filter box clears it, and in an empty one hands the keys back to the table, so
+// that an Esc meant for the box never closes the window.
+bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == filterBox_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (filterBox_->text().isEmpty()) {
+                table_->setFocus(Qt::ShortcutFocusReason);
+            } else {
+                filterBox_->clear();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool ListWindow::isOpen() const {
@@ -361,8 +447,8 @@ void ListWindow::setSheet(std::optional<data::SheetExtent> sheet) {
 void ListWindow::takeInAppended() {
     if (!isOpen()) return;
     if (model_->takeInAppended() != session::DiskState::Changed) return;
-    commitEditor();  // typed text is a change to keep, not to read over
-    if (!isModified()) open(path(), model_->list().sheet());
+    // Typed text is a change to keep, not to read over, refused or not.
+    if (commitEditor() && !isModified()) open(path(), model_->list().sheet());
 }
 
 void ListWindow::showDataFile(const std::string& file, std::optional<data::SheetExtent> sheet) {
@@ -389,17 +475,40 @@ void ListWindow::selectPoint(long line, const data::Entry& entry) {
 }
 
 bool ListWindow::commitEdit(std::size_t row, ListColumn column, const QString& text) {
-    session::EditProposal proposal = model_->list().proposeEdit(row, column, text.toStdString());
+    session::EditProposal proposal = model_->list().proposeEdit(row, column, utf8(text));
     if (proposal.refusal) {
         // Shown once the editor has closed: a box over an open editor would take its focus,
         // and the editor would commit a second time.
+        refused_.push_back({row, column, text, std::move(*proposal.refusal)});
         QMetaObject::invokeMethod(
-            this, [this, m = *proposal.refusal] { showMessage(prompts_, m); },
-            Qt::QueuedConnection);
+            this, [this] { showRefusal(); }, Qt::QueuedConnection);
         return false;
     }
     if (!proposal.edit) return false;
     undo_->push(new ListCommand(*model_, std::move(*proposal.edit)));
+    return true;
+}
+
+// The refusal says why; then the cell opens again with what was typed, for the user to mend or
+// to let go with Esc: a refused text is not thrown away. Not while another cell is being typed
+// in: the user has gone on, and moving the cell would take that one in, refused or not.
+bool ListWindow::showRefusal() {
+    if (refused_.empty()) return false;
+    const std::vector<Refusal> shown = std::exchange(refused_, {});
+    for (const Refusal& r : shown) showMessage(prompts_, r.message);
+    const Refusal& r = shown.back();
+    if (!isOpen() || !isVisible() || table_->indexWidget(table_->currentIndex()) ||
+        r.row >= model_->list().rowCount()) {
+        return true;
+    }
+    const QModelIndex at =
+        filter_->mapFromSource(model_->index(static_cast<int>(r.row), static_cast<int>(r.column)));
+    if (!at.isValid()) return true;
+    table_->setCurrentIndex(at);
+    table_->edit(at);
+    if (auto* editor = qobject_cast<QLineEdit*>(table_->indexWidget(at))) {
+        editor->setText(r.text);  // the cursor at its end, where a mend starts
+    }
     return true;
 }
 
@@ -438,8 +547,13 @@ void ListWindow::updateMarks() {
 }
 
 void ListWindow::updateStatus() {
-    const std::string name = QFileInfo(fromNativePath(path())).fileName().toStdString();
-    status_->setText(qs(msg::listStatus(name, model_->list().rowCount(), isModified())));
+    const std::string name = utf8(QFileInfo(fromNativePath(path())).fileName());
+    std::optional<std::size_t> shown;
+    if (filter_->filtering()) shown = static_cast<std::size_t>(filter_->rowCount());
+    status_->setText(qs(msg::listStatus(name, model_->list().rowCount(), isModified(), shown)));
+    // Qt puts its unsaved mark where the title holds [*].
+    setWindowTitle(qs(msg::windowTitle(msg::kTitleList, name)) + QStringLiteral("[*]"));
+    setWindowModified(isModified());
 }
 
 }  // namespace ridgemap::ui

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "data/pointtable.hpp"
 #include "session/pointlist.hpp"
 #include "session/session.hpp"
 #include "ui/prompts.hpp"
@@ -44,13 +43,14 @@ class ListWindow final : public QMainWindow {
     [[nodiscard]] bool isModified() const;
 
     // A cell still being typed in is taken as Enter takes it: an edit, or refused with its
-    // message.
-    void commitEditor();
+    // message and the cell opened again with the text. False when it was refused.
+    bool commitEditor();
     // Before unsaved changes are let go, the cell being typed in among them: asks whether to save
-    // them. True when they may go (saved, or the user said not to), false when the user cancelled
-    // or the save failed.
+    // them. True when they may go (saved, or the user said not to), false when the user cancelled,
+    // the save failed or the cell's text was refused.
     bool mayDiscard();
-    // Saves the whole file; on failure says why, and offers to read a changed file again.
+    // Saves the whole file; on failure says why. A file changed since it was read is read again,
+    // saved over or left as it is, as the user chooses.
     bool save();
     // Reads the file again, after asking about unsaved changes.
     void reload();
@@ -73,6 +73,9 @@ class ListWindow final : public QMainWindow {
     [[nodiscard]] QTableView* table() const { return table_; }
     [[nodiscard]] QUndoStack* undoStack() const { return undo_; }
 
+    // Opened within the screen.
+    void setVisible(bool visible) override;
+
   signals:
     // Where the points of the selected rows stand on the sheet, in twips.
     void marksChanged(const std::vector<ridgemap::session::Point>& placesTwips);
@@ -81,8 +84,13 @@ class ListWindow final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void buildLayout();
+    void setUpTable();
+    void wireModel();
     void buildActions();
     void buildSortMenu();
     void sortBy(session::ListColumn column);
@@ -90,6 +98,9 @@ class ListWindow final : public QMainWindow {
     void fitColumns();
     void closeEditor(bool commit);
     bool commitEdit(std::size_t row, session::ListColumn column, const QString& text);
+    // Shows the refusals of the texts committed since, if any, and opens the last one's cell
+    // again with its text; true when there was one.
+    bool showRefusal();
     void editCurrent();
     void deleteSelected();
     void findText();
@@ -106,6 +117,14 @@ class ListWindow final : public QMainWindow {
     QUndoStack* undo_;
     QActionGroup* sortActions_ = nullptr;
     bool asked_ = false;
+    // Texts the list refused, until their messages have been shown.
+    struct Refusal {
+        std::size_t row;
+        session::ListColumn column;
+        QString text;
+        session::Message message;
+    };
+    std::vector<Refusal> refused_;
 };
 
 }  // namespace ridgemap::ui

@@ -28,9 +28,11 @@ struct FileDialogRequest {
 class Prompts {
   public:
     virtual ~Prompts() = default;
-    // Shows a modal message and returns the answer.
-    virtual session::Answer message(const QString& text, session::MessageCode code,
-                                    const QString& title) = 0;
+    // Shows a modal message and returns the answer: its text, and below it the detail; the
+    // buttons of its code, labelled as the message says where it names its answers.
+    virtual session::Answer message(const session::Message& message) = 0;
+    // A message with neither detail nor labels of its own.
+    session::Answer message(const QString& text, session::MessageCode code, const QString& title);
     // The chosen path, or nullopt when the user cancelled.
     virtual std::optional<QString> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;
@@ -44,8 +46,8 @@ class Prompts {
 class QtPrompts final : public Prompts {
   public:
     explicit QtPrompts(QWidget* parent) : parent_(parent) {}
-    session::Answer message(const QString& text, session::MessageCode code,
-                            const QString& title) override;
+    using Prompts::message;
+    session::Answer message(const session::Message& message) override;
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
     bool runDialog(QDialog& dialog) override;

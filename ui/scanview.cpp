@@ -10,10 +10,13 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "ui/canvas.hpp"
 #include "session/messages.hpp"
+#include "ui/canvas.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 
@@ -46,10 +49,19 @@ double stepZoom(double zoom, int direction) {
     return std::pow(2.0, next / 2.0);
 }
 
+// The tooltip says the keys too: a toolbar button shows no shortcut of its own.
 QAction* makeAction(QWidget* owner, const QString& text, QList<QKeySequence> keys) {
     auto* a = new QAction(text, owner);
     a->setShortcuts(keys);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    std::vector<std::string> names;
+    for (const QKeySequence& k : keys) {
+        const std::string name = utf8(k.toString(QKeySequence::NativeText));
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+    a->setToolTip(qs(msg::withKeys(utf8(text), names)));
     owner->addAction(a);
     return a;
 }
@@ -248,7 +260,7 @@ void ScanView::startCornerMode() {
     corners_ = {};
     step_ = 0;
     single_ = false;
-    setPrompt(QString::fromStdString(msg::cornerPrompt(0)));
+    setPrompt(qs(msg::cornerPrompt(0)));
     viewport()->update();
 }
 
@@ -259,7 +271,7 @@ void ScanView::moveCorner(int corner) {
     step_ = corner;
     single_ = true;
     setCrosshair(*corners_[static_cast<std::size_t>(corner)]);
-    setPrompt(QString::fromStdString(msg::cornerMovePrompt(corner)));
+    setPrompt(qs(msg::cornerMovePrompt(corner)));
 }
 
 void ScanView::cancelCornerMode() {
@@ -275,11 +287,20 @@ void ScanView::placeCorner(QPointF at) {
     corners_[static_cast<std::size_t>(step_)] = at;
     if (!single_ && step_ < 3) {
         ++step_;
-        setPrompt(QString::fromStdString(msg::cornerPrompt(step_)));
+        setPrompt(qs(msg::cornerPrompt(step_)));
     } else {
+        // Four clicks in any order: named by where they lie. A single corner asked for by name
+        // stays that corner.
+        if (!single_) {
+            const core::FrameCorners named =
+                core::cornersByPosition({toImage(*corners_[0]), toImage(*corners_[1]),
+                                         toImage(*corners_[2]), toImage(*corners_[3])});
+            corners_ = {toPoint(named.topLeft), toPoint(named.topRight), toPoint(named.bottomLeft),
+                        toPoint(named.bottomRight)};
+        }
         step_ = -1;
         single_ = false;
-        setPrompt(QString::fromStdString(msg::kCornersSet));
+        setPrompt(qs(msg::kCornersSet));
         emit cornersChanged(*corners());
     }
     viewport()->update();
@@ -500,12 +521,22 @@ void ScanView::drawScan(QPainter& p, const QRect& area) const {
 
 void ScanView::drawOverlays(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing, true);
-    // The frame, as far as its corners are known.
+    drawFrame(p);
+    drawPoints(p);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    drawCrosshair(p);
+}
+
+// The frame, as far as its corners are known.
+void ScanView::drawFrame(QPainter& p) const {
     const bool warned = !frameWarning_.isEmpty();
     const QColor frameColour = warned ? QColor(255, 96, 0) : QColor(255, 0, 255);
     p.setPen(QPen(frameColour, 1.5, warned ? Qt::DashLine : Qt::SolidLine));
+    // While the four are being clicked they are in the order clicked, not yet named: no sides,
+    // and each marked with its number.
+    const bool clicking = step_ >= 0 && !single_;
     const int ring[4] = {0, 1, 3, 2};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && !clicking; ++i) {
         const auto& a = corners_[static_cast<std::size_t>(ring[i])];
         const auto& b = corners_[static_cast<std::size_t>(ring[(i + 1) % 4])];
         if (a && b) p.drawLine(viewportAt(*a), viewportAt(*b));
@@ -517,10 +548,13 @@ void ScanView::drawOverlays(QPainter& p) const {
         const QPointF at = viewportAt(*c);
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
-        p.drawText(at + QPointF(7, -7), QString::fromUtf8(msg::kCornerNames[i].data(),
-                                                        static_cast<qsizetype>(msg::kCornerNames[i].size())));
+        p.drawText(at + QPointF(7, -7),
+                   clicking ? QString::number(i + 1) : qs(msg::kCornerNames[i]));
     }
-    // The data file's points and the one just computed.
+}
+
+// The data file's points and the one just computed.
+void ScanView::drawPoints(QPainter& p) const {
     p.setPen(QPen(paletteColour(session::kColourRead), 1.5));
     for (const QPointF& pt : points_) p.drawEllipse(viewportAt(pt), 4.0, 4.0);
     if (highlight_) {
@@ -532,9 +566,10 @@ void ScanView::drawOverlays(QPainter& p) const {
         p.drawLine(at - QPointF(0, 12), at - QPointF(0, 4));
         p.drawLine(at + QPointF(0, 4), at + QPointF(0, 12));
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
+}
 
-    // The cross-hair across the whole viewport, black dashes on white to show on any map.
+// The cross-hair across the whole viewport, black dashes on white to show on any map.
+void ScanView::drawCrosshair(QPainter& p) const {
     const QPointF c = viewportAt(crosshair_);
     const double x = std::floor(c.x()) + 0.5;
     const double y = std::floor(c.y()) + 0.5;

@@ -80,7 +80,7 @@ class ScanView : public QAbstractScrollArea {
     void zoomIn();
     void zoomOut();
     void actualSize();
-    // Asks for the four corners in the order 左上, 右上, 左下, 右下.
+    // Asks for the four corners, clicked in any order and named by where they lie.
     void startCornerMode();
     // Asks for one corner again (0 左上 to 3 右下), starting from where it is.
     void moveCorner(int corner);
@@ -114,6 +114,9 @@ class ScanView : public QAbstractScrollArea {
     [[nodiscard]] int cornerNear(QPoint viewportPoint) const;
     void drawScan(class QPainter& p, const QRect& area) const;
     void drawOverlays(QPainter& p) const;
+    void drawFrame(QPainter& p) const;
+    void drawPoints(QPainter& p) const;
+    void drawCrosshair(QPainter& p) const;
     void drawMagnifier(QPainter& p) const;
 
     std::shared_ptr<const ScanImage> scan_;

@@ -50,6 +50,9 @@ class ScanWindow : public QMainWindow {
     // What a click did, in the status line.
     void showNote(const QString& text);
 
+    // Opened within the screen.
+    void setVisible(bool visible) override;
+
   signals:
     void loaded(const QString& path);
     // A scan that could not be loaded, for the caller to show; not sent for a cancelled load.
@@ -62,7 +65,12 @@ class ScanWindow : public QMainWindow {
     void frameCleared();
 
   private:
+    void buildToolBar();
+    void buildStatusBar();
+    void wire();
     void setStatus(const QString& text);
+    // What the status line says when nothing is asked or told: what to do next with the scan.
+    [[nodiscard]] QString idleStatus() const;
     void checkFrame(const core::FrameCorners& corners);
     // Why the frame's proportion is not the paper's, or the empty text.
     [[nodiscard]] QString proportionWarning(const core::FrameCorners& corners) const;

@@ -2,7 +2,9 @@
 #include "data/document.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -193,8 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
         // same as this layout's empty attribute and a comment starting in blanks. This layout
         // wins, so every line it makes reads back as it was made.
         FieldCase{"older_or_this_layout_reads_as_this_layout",
-                  columns({{0, kKengamine}, {18, "35.4512"}, {26, "136.3805"}, {35, "1234"},
-                           {43, kTesuto}, {62, "1"}, {64, "memo"}}),
+                  columns({{0, kKengamine},
+                           {18, "35.4512"},
+                           {26, "136.3805"},
+                           {35, "1234"},
+                           {43, kTesuto},
+                           {62, "1"},
+                           {64, "memo"}}),
                   {"剣ヶ峰", "35.4512", "136.3805", "1234", "テスト", "", " 1 memo"}},
         // Lines written by hand: the reader's words, and what follows the elevation kept whole.
         FieldCase{"by_hand_without_trailing_blank",
@@ -266,6 +273,86 @@ TEST(Document, ReadFromDiskSaysWhyNot) {
     const auto missing = readDocument(dir.path("none.mnd"));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
+}
+
+// What reads as a data file, by its first bytes: the kinds of file a slip of the hand gives as
+// the target, and the data files this program and the reading rules meet.
+TEST(NotADataFile, ToldByTheFirstLineWithSomethingInIt) {
+    const std::string why =
+        "見出し、コメント、セクション、緯度と経度が数値のデータのどれでもありません";
+    const struct {
+        const char* what;
+        std::string head;
+        long line;  // 0: a data file
+        const char* detail;
+    } cases[] = {
+        {"empty", "", 0, nullptr},
+        {"blank lines only", "\r\n  \r\n\t\r\n", 0, nullptr},
+        {"header of .MND", "MeshSize=-1\r\n", 0, nullptr},
+        {"header of .DAT", "-1\r\n", 0, nullptr},
+        {"header with blanks after it", "MeshSize=-1   \r\nA 1 2 3 \r\n", 0, nullptr},
+        {"header behind a byte-order mark", "\xEF\xBB\xBFMeshSize=-1\r\n", 0, nullptr},
+        {"header after blank lines", "\r\n\r\nMeshSize=-1\r\n", 0, nullptr},
+        {"comment", ";memo\r\n<gpx>", 0, nullptr},
+        {"section", "[points]\r\n", 0, nullptr},
+        {"record as register writes it",
+         kKengamine + "            35.2126 138.4339 3776                      \r\n", 0, nullptr},
+        {"record without header, LF", "Fuji 35.2139 138.4339 3776\n", 0, nullptr},
+        {"record cut at the head's end", "A 35.1 136.1 " + std::string(5000, 'x'), 0, nullptr},
+        {"GPX", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx>", 1, why.c_str()},
+        {"GPX declaring ISO-8859-1 (holds -1)", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n",
+         1, why.c_str()},
+        {"CSV with a header", "山名,緯度,経度\r\nA,35.1,136.1\r\n", 1, why.c_str()},
+        {"CSV without one", "A,35.1,136.1\r\n", 1, why.c_str()},
+        {"CSV with blanks after its commas", "A, 35.1, 136.1\r\n", 1, why.c_str()},
+        {"text", "Notes for Sunday\r\n", 1, why.c_str()},
+        {"record of words", "Fuji north east 3776\r\n", 1, why.c_str()},
+        {"text after a blank line", "\r\nNotes\r\n", 2, why.c_str()},
+        {"other header", "MeshSize=2\r\n", 1, why.c_str()},
+        {"UTF-16", std::string("\xFF\xFEM\0e\0", 6), 1, "NUL バイトがあります"},
+        {"NUL on the third line", std::string("-1\r\nA 1 2 3 \r\n\0", 15), 3,
+         "NUL バイトがあります"},
+        {"NUL past the head", "-1\r\n" + std::string(kDataFileHead, ' ') + std::string(1, '\0'), 0,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto error = notADataFile(c.head);
+        if (c.line == 0) {
+            EXPECT_EQ(error, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(*error, (Error{ErrorKind::NotDataContent, c.line, 0, c.detail}));
+    }
+}
+
+TEST(CheckDataFile, NameKindAndBytesOfWhatIsThere) {
+    TempDir dir;
+    writeBytes(dir.path("KITA.MND"), "MeshSize=-1\r\n");
+    writeBytes(dir.path("EMPTY.DAT"), "");
+    writeBytes(dir.path("GPX.MND"), "<?xml version=\"1.0\"?>\n<gpx/>\n");
+    writeBytes(dir.path("notes.txt"), "MeshSize=-1\r\n");
+    std::filesystem::create_directory(dir.path("folder.MND"));
+    ASSERT_EQ(::mkfifo(dir.path("f.MND").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.path("KITA.MND"), dir.path("link.MND"));
+    const struct {
+        const char* name;
+        std::optional<ErrorKind> kind;
+    } cases[] = {
+        {"KITA.MND", std::nullopt},
+        {"EMPTY.DAT", std::nullopt},
+        {"link.MND", std::nullopt},
+        {"none.MND", std::nullopt},  // register makes it
+        {"GPX.MND", ErrorKind::NotDataContent},
+        {"notes.txt", ErrorKind::NotADataFile},  // the name decides first
+        {"kita.Mnd", ErrorKind::NotADataFile},
+        {"folder.MND", ErrorKind::IsFolder},
+        {"f.MND", ErrorKind::NotAFile},  // at once: the test would hang otherwise
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(testing::kindOf(checkDataFile(dir.path(c.name))), c.kind) << c.name;
+    }
 }
 
 }  // namespace

@@ -207,6 +207,24 @@ TEST(GpxWrite, RefusesPointsItCannotWrite) {
     }
 }
 
+// A NUL is refused as every other control character is, in a plain text and an exact one alike,
+// and never cut off with what follows it.
+TEST(GpxWrite, RefusesANulInsteadOfCuttingTheText) {
+    const std::string name("北\0岳", 7);
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact);
+        ExchangePoint p =
+            exchangePoint({"北岳", "35.4023", "138.1452", "", "", "", ""}, 35.7, 138.2);
+        (exact ? p.exact->name : p.name) = name;
+        const Result<std::string> bytes = gpxBytes(std::vector<ExchangePoint>{p});
+        ASSERT_FALSE(bytes.ok());
+        EXPECT_EQ(bytes.error().kind, ErrorKind::NotEncodable);
+        EXPECT_NE(bytes.error().description().find("名前に GPX に書けない文字（U+0000）"),
+                  std::string::npos)
+            << bytes.error().description();
+    }
+}
+
 TEST(GpxWrite, ReplacesTheFileWholeOrNotAtAll) {
     TempDir dir;
     const std::string path = dir.path("points.gpx");

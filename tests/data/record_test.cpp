@@ -14,6 +14,7 @@ namespace ridgemap::data {
 namespace {
 
 using testing::FileSizeLimit;
+using testing::kindOf;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
@@ -89,6 +90,15 @@ TEST(RecordLayout, IndexAndAttributeMayFillTheirRoom) {
     EXPECT_EQ(layout.bytes.substr(43, 16 + 2 + 6), "0123456789ABCDEF\x8E\x52" + kTesuto);
 }
 
+// U+0020 and U+007E stand next to the controls refused below, and are written as they are.
+TEST(RecordLayout, TheCharactersBesideTheControlsAreWritten) {
+    Record r = kengamine();
+    r.comment = " ~ x~";
+    const Layout layout = layoutRecord(r);
+    ASSERT_EQ(layout.problem, std::nullopt);
+    EXPECT_EQ(layout.bytes.substr(61), " ~ x~\r\n");
+}
+
 struct Refusal {
     const char* label;
     Record record;
@@ -160,9 +170,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"wave_dash_in_name", with(F::Name, "〜"), {Kind::NotEncodable, F::Name}},
         Refusal{"emoji_in_comment", with(F::Comment, "晴れ😀"), {Kind::NotEncodable, F::Comment}},
         Refusal{"invalid_utf8_index", with(F::Index, "\xFF"), {Kind::NotEncodable, F::Index}},
-        Refusal{"cr_in_name", with(F::Name, "A\r"), {Kind::LineBreak, F::Name}},
-        Refusal{"lf_in_elevation", with(F::Elevation, "12\n"), {Kind::LineBreak, F::Elevation}},
-        Refusal{"crlf_in_comment", with(F::Comment, "a\r\nb"), {Kind::LineBreak, F::Comment}},
+        // Every control character, named with the field: no writer can put one in the file.
+        Refusal{"cr_in_name", with(F::Name, "A\r"), {Kind::Control, F::Name, U'\r'}},
+        Refusal{
+            "lf_in_elevation", with(F::Elevation, "12\n"), {Kind::Control, F::Elevation, U'\n'}},
+        Refusal{"crlf_in_comment", with(F::Comment, "a\r\nb"), {Kind::Control, F::Comment, U'\r'}},
+        Refusal{
+            "nul_in_name", with(F::Name, std::string("北\0岳", 7)), {Kind::Control, F::Name, 0}},
+        Refusal{"tab_in_name", with(F::Name, "北\t岳"), {Kind::Control, F::Name, U'\t'}},
+        Refusal{
+            "tab_before_latitude", with(F::Latitude, "\t35.45"), {Kind::Control, F::Latitude, 9}},
+        Refusal{"u0001_in_index", with(F::Index, "A\x01"), {Kind::Control, F::Index, 1}},
+        Refusal{
+            "esc_in_attribute", with(F::Attribute, "\x1b"), {Kind::Control, F::Attribute, 0x1B}},
+        Refusal{"u001f_in_comment", with(F::Comment, "\x1f"), {Kind::Control, F::Comment, 0x1F}},
+        Refusal{"del_in_comment", with(F::Comment, "x\x7f"), {Kind::Control, F::Comment, 0x7F}},
+        // Past U+007F: no control this layout knows of, but no character of the code page either.
+        Refusal{"u0080_in_comment", with(F::Comment, "\u0080"), {Kind::NotEncodable, F::Comment}},
+        // A blank after a tab is refused for the blank, as it was before tabs were.
+        Refusal{"blank_before_tab_wins",
+                with(F::Latitude, "\t 35.45"),
+                {Kind::BlankInNumber, F::Latitude}},
         // The earliest field in the record is reported.
         Refusal{"name_before_latitude",
                 with(F::Latitude, "35.45120", with(F::Name, "a b")),
@@ -317,6 +345,33 @@ TEST(CreateDataFile, FailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(dir.listing(), (std::set<std::string>{"folder.mnd", "kita.mnd"}));
 }
 
+// Anything already under the name stays as it was: a data file, some other file, a folder, a
+// link to a file and a link that leads nowhere (made, it would put a file where the link points).
+TEST(CreateDataFile, RefusingLeavesWhateverIsThere) {
+    TempDir dir;
+    const std::string old = "MeshSize=-1\r\n" + layoutRecord(kengamine()).bytes;
+    writeBytes(dir.path("kita.mnd"), old);
+    writeBytes(dir.path("other.dat"), "notes\r\n");
+    std::filesystem::create_directory(dir.path("folder.mnd"));
+    std::filesystem::create_symlink("kita.mnd", dir.path("link.mnd"));
+    std::filesystem::create_symlink("nowhere.mnd", dir.path("dangling.mnd"));
+    const auto before = dir.listing();
+    for (const char* name : {"kita.mnd", "other.dat", "folder.mnd", "link.mnd", "dangling.mnd"}) {
+        EXPECT_EQ(kindOf(createDataFile(dir.path(name), ExistingFile::Refuse)),
+                  ErrorKind::AlreadyExists)
+            << name;
+    }
+    EXPECT_EQ(readBytes(dir.path("kita.mnd")), old);
+    EXPECT_EQ(readBytes(dir.path("other.dat")), "notes\r\n");
+    EXPECT_EQ(dir.listing(), before);
+
+    EXPECT_TRUE(createDataFile(dir.path("new.dat"), ExistingFile::Refuse));
+    EXPECT_EQ(readBytes(dir.path("new.dat")), "-1\r\n");
+    EXPECT_EQ(kindOf(createDataFile(dir.path("new.txt"), ExistingFile::Refuse)),
+              ErrorKind::NotADataFile);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("new.txt")));
+}
+
 TEST(CreateDataFile, ReplacesTheFileALinkPointsTo) {
     TempDir dir;
     writeBytes(dir.path("real.dat"), "old\r\n");
@@ -376,7 +431,8 @@ TEST(AppendRecords, AllOrNone) {
     const AppendManyResult refused = appendRecords(path, {a, bad, b});
     EXPECT_EQ(refused.status, AppendStatus::Refused);
     EXPECT_EQ(refused.refused, 1u);
-    EXPECT_EQ(refused.problem, (RecordProblem{RecordProblem::Kind::BlankInName, RecordField::Name}));
+    EXPECT_EQ(refused.problem,
+              (RecordProblem{RecordProblem::Kind::BlankInName, RecordField::Name}));
     EXPECT_EQ(testing::readBytes(path), "MeshSize=-1\r\nold 1 2 3");
 
     {
@@ -392,6 +448,27 @@ TEST(AppendRecords, AllOrNone) {
     EXPECT_EQ(testing::readBytes(path),
               "MeshSize=-1\r\nold 1 2 3\r\n" + layoutRecord(a).bytes + layoutRecord(b).bytes);
     EXPECT_EQ(appendRecords(path, {}).status, AppendStatus::Appended);
+}
+
+// A missing file is made as register makes one, holding the records alone, or, for the command
+// line, which only appends to a data file that is there, refused; a failed write leaves no file.
+TEST(AppendRecords, AMissingFileIsMadeWholeOrNotAtAll) {
+    testing::TempDir dir;
+    const Record a{"A", "35.1", "136.1", "1", "", "", ""};
+    const std::string made = dir.path("made.MND");
+    EXPECT_EQ(appendRecords(made, {a, a}).status, AppendStatus::Appended);
+    EXPECT_EQ(testing::readBytes(made), layoutRecord(a).bytes + layoutRecord(a).bytes);
+
+    const std::string refused = dir.path("refused.MND");
+    const AppendManyResult r = appendRecords(refused, {a}, MissingFile::Refuse);
+    EXPECT_EQ(r.status, AppendStatus::WriteFailed);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->kind, ErrorKind::NotFound);
+    {
+        testing::FileSizeLimit limit(40);
+        EXPECT_EQ(appendRecords(dir.path("full.MND"), {a, a}).status, AppendStatus::WriteFailed);
+    }
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"made.MND"});
 }
 
 }  // namespace

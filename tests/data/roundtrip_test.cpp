@@ -59,12 +59,12 @@ TEST(RecordRoundTrip, AcceptedRecordsReadBack) {
     }
 }
 
-// Blanks and tabs around a number are read past; only a blank between its characters would cut
-// it, and such a record is refused.
+// Blanks around a number are read past; only a blank between its characters would cut it, and
+// such a record is refused. A tab the reader would read past too, but it is a control character
+// the file could not show, so a record holding one is refused whatever its place.
 TEST(RecordRoundTrip, BlanksAroundANumberReadBack) {
-    const std::pair<std::string, std::string> around[] = {{" ", ""},   {"", " "},   {"\t", ""},
-                                                          {"", "\t"},  {" \t", ""}, {"\t", "\t"},
-                                                          {"\t", " "}, {"  ", " "}};
+    const std::pair<std::string, std::string> around[] = {
+        {" ", ""}, {"", " "}, {"  ", " "}, {" ", "  "}};
     for (const auto& [before, after] : around) {
         const Record r{
             "P", before + "35.4" + after, before + "136.3" + after, before + "1234" + after, "", "",
@@ -78,6 +78,12 @@ TEST(RecordRoundTrip, BlanksAroundANumberReadBack) {
         EXPECT_EQ(table.entry(1).latitude, 35.4);
         EXPECT_EQ(table.entry(1).longitude, 136.3);
         EXPECT_EQ(table.entry(1).elevation, "1234");
+    }
+    for (const auto& [before, after] :
+         {std::pair<std::string, std::string>{"\t", ""}, {"", "\t"}, {" \t", ""}}) {
+        const Record r{"P", "35.4", "136.3", before + "1234" + after, "", "", ""};
+        EXPECT_EQ(layoutRecord(r).problem,
+                  (RecordProblem{RecordProblem::Kind::Control, RecordField::Elevation, U'\t'}));
     }
 }
 

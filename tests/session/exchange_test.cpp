@@ -58,32 +58,33 @@ TEST(Export, EveryRecordAndTheLinesPassedOver) {
         EXPECT_EQ(out->passed[0].line, 6);
         EXPECT_EQ(out->passed[0].why, "読めない行です（空白が足りません）");
         EXPECT_EQ(out->passed[1].line, 7);
-        EXPECT_EQ(out->passed[1].why, "緯度が数値ではありません");
+        EXPECT_EQ(out->passed[1].why, "緯度は数値で入力してください");  // as check says it
         // Header and comment are no points: only the three records went out.
         EXPECT_EQ(out->bytes.find("MeshSize"), std::string::npos);
     }
 }
 
-// A record the format cannot carry is passed over with the writer's reason; the rest go out.
-TEST(Export, ARecordTheFormatCannotCarryIsPassedOver) {
+// A record check refuses is passed over for check's reason in either format, the rest go out:
+// the writers are never asked to carry one. (Before, each format passed over what its own writer
+// refused, in its own words, and a CSV carried a control character out.)
+TEST(Export, ARecordCheckRefusesIsPassedOverInEitherFormat) {
+    std::string control = line({"B", "35.2126", "138.4339", "2", "", "", "xZy"});
+    control[control.find('Z')] = '\x01';
     std::string bytes = "MeshSize=-1\r\n";
     bytes += line({"A", "95.0000", "138.4339", "1", "", "", ""});  // no latitude on Earth
-    bytes += line({"B", "35.2126", "138.4339", "2", "", "", "x\x01y"});
+    bytes += control;
     bytes += line(kRecords[0]);
     for (const ExchangeFormat format : {ExchangeFormat::Gpx, ExchangeFormat::Csv}) {
         const auto out = exportPoints(data::PointDocument(bytes), format, Datum::Jgd2000);
         ASSERT_TRUE(out.ok()) << out.error().description();
-        const std::size_t expected = format == ExchangeFormat::Gpx ? 2 : 1;  // CSV holds a 0x01
-        ASSERT_EQ(out->passed.size(), expected);
+        ASSERT_EQ(out->passed.size(), 2u);
         EXPECT_EQ(out->passed[0].line, 2);
-        EXPECT_EQ(out->passed[0].why,
-                  "ファイルの形式が正しくありません（地点「A」の緯度が -90〜90 の範囲にありません）");
-        if (format == ExchangeFormat::Gpx) {
-            EXPECT_EQ(out->passed[1].line, 3);
-            EXPECT_NE(out->passed[1].why.find("「B」のコメント"), std::string::npos);
-        }
-        EXPECT_EQ(out->points, 3 - expected);
+        EXPECT_EQ(out->passed[0].why, "緯度は-90〜90度の範囲で入力してください");
+        EXPECT_EQ(out->passed[1].line, 3);
+        EXPECT_EQ(out->passed[1].why, "コメントに制御文字（U+0001）は使えません");
+        EXPECT_EQ(out->points, 1u);
         EXPECT_NE(out->bytes.find("剣ヶ峰"), std::string::npos);
+        EXPECT_EQ(out->bytes.find('\x01'), std::string::npos);
     }
 }
 

@@ -27,6 +27,8 @@ rm -f "$dfile"
 [[ -n "$display" ]] || { echo "smoke: Xvfb did not start"; exit 1; }
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM
+# Under LeakSanitizer: libdbus keeps what it allocated for Qt's bus connection until exit.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$bin" &
 app_pid=$!
@@ -83,7 +85,24 @@ check_frame Frame4 2025 240 2205 3345
 check_frame Frame5 4785 5100 6585 795
 echo "smoke: frame captions stand in their top lines, and only they are blue"
 
-kill "$app_pid"
-wait "$app_pid" 2>/dev/null || true
-app_pid=""
+# Ended as a user ends it, by ファイル → 終了: the window closes and the program, toolkit torn
+# down, leaves with status 0. Without a window manager a key can be lost, so a few tries.
+quit_status=""
+for _ in 1 2 3; do
+    xdotool windowfocus --sync "$wid" 2>/dev/null || true
+    xdotool key --window "$wid" Escape Escape
+    sleep 0.2
+    xdotool key --window "$wid" alt+f
+    sleep 0.5
+    xdotool key c
+    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && continue
+    quit_status=0
+    wait "$app_pid" || quit_status=$?
+    app_pid=""
+    break
+done
+[[ -n "$quit_status" ]] || { echo "smoke: 終了 did not end the program"; exit 1; }
+[[ "$quit_status" -eq 0 ]] || { echo "smoke: the program ended with status $quit_status"; exit 1; }
+echo "smoke: 終了 ended the program with status 0"
 echo "smoke: passed"

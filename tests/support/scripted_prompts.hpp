@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "ui/prompts.hpp"
@@ -21,12 +23,20 @@ namespace ridgemap::test {
 
 struct ShownMessage {
     QString text;
-    int code = 0;  // the number of the button set and icon: 0, 48, 4, 260, 3, 35, 36 or 292
+    int code = 0;  // the number of the button set and icon: 0, 48, 4, 260, 3, 35, 36, 292, 547
     QString title;
-    friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
+    QString detail = {};       // the informative text below the text
+    QStringList buttons = {};  // the buttons' own labels, where the message gives them
+    // The box a message is known by: its text, code and title. A test about the detail or the
+    // labels looks at them itself, so the many tests about the text need not spell them out.
+    friend bool operator==(const ShownMessage& a, const ShownMessage& b) {
+        return a.text == b.text && a.code == b.code && a.title == b.title;
+    }
     friend void PrintTo(const ShownMessage& m, std::ostream* os) {
-        *os << '{' << m.text.toStdString() << ", " << m.code << ", " << m.title.toStdString()
-            << '}';
+        *os << '{' << m.text.toStdString() << ", " << m.code << ", " << m.title.toStdString();
+        if (!m.detail.isEmpty()) *os << ", detail " << m.detail.toStdString();
+        if (!m.buttons.isEmpty()) *os << ", buttons " << m.buttons.join(u'/').toStdString();
+        *os << '}';
     }
 };
 
@@ -40,17 +50,20 @@ class ScriptedPrompts final : public ui::Prompts {
     std::vector<ShownMessage> messages;
     std::vector<ShownDialog> dialogs;
     std::deque<session::Answer> answers;  // for Yes/No(/Cancel) questions; Yes when empty
-    std::deque<QString> paths;  // for file dialogs; an empty name, or none left, cancels
+    std::deque<QString> paths;            // for file dialogs; an empty name, or none left, cancels
     // For the window's own dialogs: each script gets the next dialog shown and drives it as a
     // user would (keys, clicks); a dialog it leaves open, or with no script left, is cancelled.
     std::deque<std::function<void(QDialog&)>> dialogScripts;
     // Their object names, in order.
     std::vector<QString> ranDialogs;
 
-    session::Answer message(const QString& text, session::MessageCode code,
-                            const QString& title) override {
-        const int number = static_cast<int>(code);
-        messages.push_back({text, number, title});
+    using ui::Prompts::message;
+    session::Answer message(const session::Message& m) override {
+        const int number = static_cast<int>(m.code);
+        QStringList labels;
+        for (const std::string& b : m.buttons) labels << QString::fromStdString(b);
+        messages.push_back({QString::fromStdString(m.text), number, QString::fromStdString(m.title),
+                            QString::fromStdString(m.detail), labels});
         const int buttons = number & 0xF;
         if (buttons != static_cast<int>(session::MessageCode::YesNo) &&
             buttons != static_cast<int>(session::MessageCode::YesNoCancel)) {

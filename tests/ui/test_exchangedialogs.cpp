@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "support/scripted_prompts.hpp"
+#include "ui/controlnames.hpp"
 #include "ui/exchangedialogs.hpp"
 
 namespace ridgemap::test {
@@ -28,6 +29,7 @@ using data::Datum;
 using session::ExchangeFormat;
 using ui::ExchangeDialog;
 using ui::ImportPreviewDialog;
+using ui::control::kExchangeDialog;
 
 const QString kWorldToWorld = "世界測地系のまま（変換なし）";
 const QString kTokyoToWorld = "日本測地系から世界測地系への変換（EPSG:15484、精度 約9 m）";
@@ -284,7 +286,7 @@ TEST(RealPrompts, ExchangeFileDialogAndTheWindowsOwnDialogs) {
         if (modal) modal->close();
     });
     EXPECT_EQ(prompts.openFile(ui::dialogRequest(session::Dialog::Exchange, {})), std::nullopt);
-    EXPECT_EQ(name, "CommonDialog7");
+    EXPECT_EQ(name, kExchangeDialog);
     EXPECT_EQ(filters, (QStringList{"GPX・CSV（*.GPX,*.CSV） (*.GPX *.CSV *.gpx *.csv)",
                                     "GPX（*.GPX） (*.GPX *.gpx)", "CSV（*.CSV） (*.CSV *.csv)"}));
 

@@ -12,128 +12,21 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "data/cp932.hpp"
+#include "data/filelock.hpp"
 #include "data/pointfile.hpp"
+#include "list_fixture.hpp"
 #include "ui/listmodel.hpp"
 #include "ui/listwindow.hpp"
-#include "window_fixture.hpp"
 
 namespace ridgemap::test {
 namespace {
 
-std::string laidOut(const data::Record& r) {
-    const data::Layout layout = data::layoutRecord(r);
-    EXPECT_FALSE(layout.problem);
-    return layout.bytes.substr(0, layout.bytes.size() - 2);
-}
-
-const data::Record kKengamine{"剣ヶ峰", "35.4730", "136.4115", "1234", "A1", "1", "テスト"};
-const data::Record kPeak{"ﾋﾟｰｸ", "35.4600", "136.3900", "980", "", "", "展望良好"};
-const data::Record kFuji{"Fuji", "35.2139", "138.4339", "3776", "", "", ""};
-
-// A header, a comment, two records on the sheet of 35.4500 / 136.3730, an unreadable line, a
-// record off the sheet with an LF line end, a last line without an end.
-std::string sampleFile() {
-    return "MeshSize=-1\r\n;memo\r\n" + laidOut(kKengamine) + "\r\n" + laidOut(kPeak) + "\r\n" +
-           *data::encodeCp932("北岳") + "\t35.4023\r\n" + laidOut(kFuji) + "\n-1";
-}
-
-// The same without the line the map cannot read, and ending its last line.
-std::string mapFile() {
-    return "MeshSize=-1\r\n;memo\r\n" + laidOut(kKengamine) + "\r\n" + laidOut(kPeak) + "\r\n" +
-           laidOut(kFuji) + "\n-1\r\n";
-}
-
-const ShownMessage kAskSave{"変更を保存しますか？", 35, "データ一覧"};
-
-class ListWindowTest : public WindowTest {
-  protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        file = path("KITA.MND");
-    }
-
-    // The data file as the current one, through the open command.
-    void useFile(const std::string& bytes) {
-        writeBytes(file, bytes);
-        prompts->paths.push_back(file);
-        menu("MNUDO");
-    }
-    void sheet() {
-        QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
-        field("Text3")->setText("35.4500");
-        field("Text4")->setText("136.3730");
-    }
-    ui::ListWindow* openList() {
-        menu("MNUDL");
-        ui::ListWindow* list = window->listWindow();
-        EXPECT_NE(list, nullptr);
-        if (!list) return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
-        list->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(list));
-        table = list->findChild<QTableView*>("ListTable");
-        EXPECT_NE(table, nullptr);
-        return list;
-    }
-    // Lets queued messages show and closed windows go.
-    static void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    int rows() const { return table->model()->rowCount(); }
-    QString cell(int row, session::ListColumn c) const {
-        return table->model()->index(row, static_cast<int>(c)).data().toString();
-    }
-    QStringList columnTexts(session::ListColumn c) const {
-        QStringList out;
-        for (int r = 0; r < rows(); ++r) out << cell(r, c);
-        return out;
-    }
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : table,
-                        static_cast<Qt::Key>(k), m);
-    }
-    // F2 on the cell and the text typed over what it held; the editor stays open.
-    QLineEdit* typeInCell(int row, session::ListColumn c, const QString& text) {
-        table->setFocus();
-        table->setCurrentIndex(table->model()->index(row, static_cast<int>(c)));
-        key(Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        EXPECT_NE(editor, nullptr);
-        if (!editor || !table->isAncestorOf(editor)) {
-            ADD_FAILURE() << "no editor in the table";
-            return nullptr;
-        }
-        editor->selectAll();
-        type(editor, text);
-        return editor;
-    }
-    // The same, then Enter.
-    void editCell(int row, session::ListColumn c, const QString& text) {
-        QLineEdit* editor = typeInCell(row, c, text);
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-    }
-    void select(std::initializer_list<int> rowsToSelect) {
-        table->clearSelection();
-        for (const int r : rowsToSelect) {
-            table->selectionModel()->select(
-                table->model()->index(r, 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-
-    QString file;
-    QTableView* table = nullptr;
-};
-
 TEST_F(ListWindowTest, NeedsADataFile) {
-    menu("MNUDL");
+    menu(kShowList);
     EXPECT_EQ(window->listWindow(), nullptr);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0],
@@ -141,13 +34,13 @@ TEST_F(ListWindowTest, NeedsADataFile) {
 
     prompts->messages.clear();
     prompts->paths.push_back(path("missing.MND"));
-    menu("MNUDO");
-    menu("MNUDL");
+    menu(kOpenDataFile);
+    menu(kShowList);
     EXPECT_EQ(window->listWindow(), nullptr);
     ASSERT_EQ(prompts->messages.size(), 1u);
-    EXPECT_EQ(prompts->messages[0].text, "データファイルを読み込めませんでした：" +
-                                             path("missing.MND") +
-                                             "（ファイルが見つかりません (ENOENT)）");
+    EXPECT_EQ(prompts->messages[0].text, "データファイルを読み込めませんでした");
+    EXPECT_EQ(prompts->messages[0].detail,
+              "ファイル：" + path("missing.MND") + "\nファイルが見つかりません (ENOENT)");
 }
 
 TEST_F(ListWindowTest, ShowsEveryRecordAndUnreadableLineBesideTheMainWindow) {
@@ -155,7 +48,7 @@ TEST_F(ListWindowTest, ShowsEveryRecordAndUnreadableLineBesideTheMainWindow) {
     useFile(sampleFile());
     ui::ListWindow* list = openList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->windowTitle(), "データ一覧");
+    EXPECT_EQ(list->windowTitle(), "データ一覧 - KITA.MND[*]");
     EXPECT_FALSE(list->isModal());
     EXPECT_EQ(list->parentWidget(), window.get());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -177,8 +70,8 @@ TEST_F(ListWindowTest, ShowsEveryRecordAndUnreadableLineBesideTheMainWindow) {
               QColor(255, 220, 220));
     EXPECT_EQ(child<QLabel>("ListStatus")->text(), "KITA.MND　4件");
     // The main window goes on working while the list is open.
-    type(text1(6), "x");
-    EXPECT_EQ(text1(6)->text(), "x");
+    type(field(kName), "x");
+    EXPECT_EQ(field(kName)->text(), "x");
 
     // Closed and opened again, it shows the file as it is now.
     child<QAction>("ListClose")->trigger();
@@ -236,6 +129,7 @@ TEST_F(ListWindowTest, AnEditIsSavedWithEveryOtherByteAsItWas) {
     EXPECT_TRUE(prompts->messages.empty());
 }
 
+// The refused text comes back in its cell (see test_listkeys.cpp); Esc there lets it go.
 TEST_F(ListWindowTest, ARefusedEditLeavesTheCellAsItWas) {
     useFile(sampleFile());
     ui::ListWindow* list = openList();
@@ -244,13 +138,16 @@ TEST_F(ListWindowTest, ARefusedEditLeavesTheCellAsItWas) {
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0],
               (ShownMessage{"緯度の分と秒は60未満で入力してください", 48, "エラーメッセージ"}));
+    key(Qt::Key_Escape);
     EXPECT_EQ(cell(0, session::ListColumn::Latitude), "35.4730");
     editCell(1, session::ListColumn::Name, "北 岳");
     ASSERT_EQ(prompts->messages.size(), 2u);
     EXPECT_EQ(prompts->messages[1].text, "山名に半角スペースは使えません");
+    key(Qt::Key_Escape);
     EXPECT_EQ(cell(1, session::ListColumn::Name), "ﾋﾟｰｸ");
     EXPECT_FALSE(list->isModified());
     EXPECT_EQ(list->undoStack()->count(), 0);
+    EXPECT_TRUE(list->isVisible());  // the editor took the Esc, not the window
 }
 
 TEST_F(ListWindowTest, DeleteAsksAndEveryStepUndoesAndRedoes) {
@@ -304,7 +201,7 @@ TEST_F(ListWindowTest, ClosingWithChangesAsks) {
     child<QAction>("ListClose")->trigger();
     settle();
     ASSERT_EQ(prompts->messages.size(), 1u);
-    EXPECT_EQ(prompts->messages[0], kAskSave);
+    EXPECT_EQ(prompts->messages[0], askSave());
     ASSERT_EQ(window->listWindow(), list);
     EXPECT_TRUE(list->isVisible());
 
@@ -334,15 +231,15 @@ TEST_F(ListWindowTest, ClosingTheProgramAsksAboutTheListsChanges) {
     editCell(0, session::ListColumn::Comment, "三角点");
     prompts->messages.clear();
     prompts->answers.push_back(ui::kAnswerCancel);
-    menu("MNUFC");
+    menu(kExit);
     settle();
     ASSERT_EQ(prompts->messages.size(), 1u);
-    EXPECT_EQ(prompts->messages[0], kAskSave);
+    EXPECT_EQ(prompts->messages[0], askSave());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(list->isVisible());
 
     prompts->answers.push_back(ui::kAnswerYes);
-    menu("MNUFC");
+    menu(kExit);
     settle();
     EXPECT_EQ(prompts->messages.size(), 2u);  // asked once, not again by the list
     EXPECT_FALSE(window->isVisible());
@@ -361,7 +258,7 @@ TEST_F(ListWindowTest, ACellStillBeingTypedInCounts) {
     prompts->answers.push_back(ui::kAnswerYes);
     child<QAction>("ListClose")->trigger();
     settle();
-    EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{kAskSave});
+    EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{askSave()});
     EXPECT_EQ(window->listWindow(), nullptr);
     data::Record yari = kKengamine;
     yari.name = "槍ヶ岳";
@@ -390,13 +287,14 @@ TEST_F(ListWindowTest, ACellStillBeingTypedInCounts) {
     EXPECT_EQ(cell(1, C::Name), "ﾋﾟｰｸ");
     EXPECT_FALSE(list->isModified());
     EXPECT_EQ(readBytes(file), expected);
+    key(Qt::Key_Escape);  // the text came back in its cell; let go
 
     ASSERT_NE(typeInCell(0, C::Comment, "三角点"), nullptr);
     prompts->answers.push_back(ui::kAnswerYes);
-    menu("MNUFC");
+    menu(kExit);
     settle();
     ASSERT_EQ(prompts->messages.size(), 3u);
-    EXPECT_EQ(prompts->messages[2], kAskSave);
+    EXPECT_EQ(prompts->messages[2], askSave());
     EXPECT_FALSE(window->isVisible());
     EXPECT_NE(readBytes(file).find(*data::encodeCp932("三角点")), std::string::npos);
 }
@@ -418,11 +316,11 @@ TEST_F(ListWindowTest, RegisteringAddsItsRowAndTheSaveKeepsIt) {
     ui::ListWindow* list = openList();
     ASSERT_NE(list, nullptr);
     editCell(0, session::ListColumn::Elevation, "1235");
-    type(text1(6), "白山");
-    type(text1(7), "35.4800");
-    type(text1(8), "136.4200");
-    type(text1(9), "2702");
-    click("Command3");
+    type(field(kName), "白山");
+    type(field(kLatitude), "35.4800");
+    type(field(kLongitude), "136.4200");
+    type(field(kElevation), "2702");
+    click(kRegister);
     ASSERT_EQ(prompts->messages.size(), 1u);  // the register question alone
     EXPECT_EQ(rows(), 5);
     EXPECT_EQ(cell(4, session::ListColumn::Name), "白山");
@@ -455,7 +353,7 @@ TEST_F(ListWindowTest, ImportedPointsBecomeRowsAndTheSaveKeepsThem) {
     prompts->paths.push_back(gpx);
     const auto enter = [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); };
     prompts->dialogScripts = {enter, enter};  // the datum as it is, the preview as it comes
-    menu("MNUDI");
+    menu(kImportPoints);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0].text, "2件のデータを取り込みました");
     EXPECT_EQ(columnTexts(C::Name),
@@ -486,7 +384,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     using C = session::ListColumn;
     sheet();
     useFile(mapFile());
-    click("Command4");
+    click(kShowMap);
     ui::ListWindow* list = openList();
     ASSERT_NE(list, nullptr);
     select({0, 1});
@@ -499,8 +397,8 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
 
     prompts->answers.push_back(ui::kAnswerCancel);
     prompts->paths.push_back(other);
-    menu("MNUDO");
-    EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{kAskSave});
+    menu(kOpenDataFile);
+    EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{askSave()});
     EXPECT_TRUE(prompts->dialogs.empty());  // not asked for a file
     EXPECT_EQ(window->currentDataFile(), file);
     EXPECT_EQ(window->listWindow(), list);
@@ -508,7 +406,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     EXPECT_TRUE(list->isModified());
 
     prompts->answers.push_back(ui::kAnswerNo);
-    menu("MNUDO");
+    menu(kOpenDataFile);
     EXPECT_EQ(prompts->messages.size(), 2u);
     EXPECT_EQ(window->currentDataFile(), other);
     EXPECT_EQ(window->listWindow(), list);
@@ -520,11 +418,11 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     EXPECT_EQ(readBytes(file), mapFile());
 
     // A point registered now is in the file the list shows.
-    type(text1(6), "白山");
-    type(text1(7), "35.4800");
-    type(text1(8), "136.4200");
-    type(text1(9), "2702");
-    click("Command3");
+    type(field(kName), "白山");
+    type(field(kLatitude), "35.4800");
+    type(field(kLongitude), "136.4200");
+    type(field(kElevation), "2702");
+    click(kRegister);
     EXPECT_EQ(columnTexts(C::Name), (QStringList{"ﾋﾟｰｸ", "白山"}));
 
     // Yes saves the changes first; a new file is shown empty.
@@ -532,8 +430,8 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     prompts->messages.clear();
     prompts->answers.push_back(ui::kAnswerYes);
     prompts->paths.push_back(path("NEW.MND"));
-    menu("MNUDS");
-    EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{kAskSave});
+    menu(kNewDataFile);
+    EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{askSave("MINAMI.MND")});
     EXPECT_NE(readBytes(other).find(laidOut({"ﾋﾟｰｸ", "35.4600", "136.3900", "981", "", "", ""})),
               std::string::npos);
     EXPECT_EQ(list->path(), path("NEW.MND").toStdString());
@@ -543,7 +441,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     // With nothing to ask, a cancelled dialog leaves the list as it is.
     prompts->messages.clear();
     prompts->paths.push_back("");
-    menu("MNUDO");
+    menu(kOpenDataFile);
     EXPECT_EQ(prompts->messages.size(), 1u);  // the command's own message alone
     EXPECT_EQ(list->path(), path("NEW.MND").toStdString());
 }
@@ -556,16 +454,18 @@ TEST_F(ListWindowTest, TheMenuGivesAListWithChangesTheSheetOfTheFields) {
     ui::ListWindow* list = openList();
     ASSERT_NE(list, nullptr);
     editCell(0, session::ListColumn::Comment, "三角点");
-    field("Text3")->setText("35.1500");
-    field("Text4")->setText("138.3000");
-    QTest::mouseClick(child<QRadioButton>("Option2"), Qt::LeftButton);
-    menu("MNUDL");
+    field(kSouth)->setText("35.1500");
+    field(kWest)->setText("138.3000");
+    QTest::mouseClick(child<QRadioButton>(kScale50000), Qt::LeftButton);
+    menu(kShowList);
     EXPECT_EQ(window->listWindow(), list);
     EXPECT_EQ(columnTexts(session::ListColumn::OnSheet), (QStringList{"×", "×", "", "○"}));
     EXPECT_EQ(cell(0, session::ListColumn::Comment), "三角点");
     EXPECT_TRUE(list->isModified());
 }
 
+// Not without asking: キャンセル keeps both, 読み込み直す takes the other one (上書き保存 in
+// test_listkeys.cpp).
 TEST_F(ListWindowTest, AFileChangedElsewhereIsNotSavedOver) {
     useFile(sampleFile());
     ui::ListWindow* list = openList();
@@ -573,13 +473,10 @@ TEST_F(ListWindowTest, AFileChangedElsewhereIsNotSavedOver) {
     editCell(0, session::ListColumn::Name, "槍ヶ岳");
     const std::string other = "MeshSize=-1\r\n" + laidOut(kFuji) + "\r\n";
     writeBytes(file, other);
-    prompts->answers.push_back(ui::kAnswerNo);
+    prompts->answers.push_back(ui::kAnswerCancel);
     key(Qt::Key_S, Qt::ControlModifier);
-    const ShownMessage changed{
-        "データファイルは一覧に読み込んだ後でほかから変更されています。上書きせずに読み込み直します"
-        "か？"
-        "（一覧で変更した内容は失われます）",
-        292, "データ一覧"};
+    const ShownMessage changed{"KITA.MND は一覧に読み込んだ後でほかから変更されています", 547,
+                               "データ一覧"};
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0], changed);
     EXPECT_EQ(readBytes(file), other);
@@ -603,18 +500,43 @@ TEST_F(ListWindowTest, AReadOnlyFileIsRefused) {
     key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0],
-              (ShownMessage{"データファイルを保存出来ませんでした：" + file +
-                                "（ファイルへのアクセスが許可されていません (EACCES)）",
-                            48, "エラーメッセージ"}));
+              (ShownMessage{"データファイルを保存出来ませんでした", 48, "エラーメッセージ"}));
+    EXPECT_EQ(prompts->messages[0].detail,
+              "ファイル：" + file + "\nファイルへのアクセスが許可されていません (EACCES)");
     EXPECT_EQ(readBytes(file), sampleFile());
     EXPECT_TRUE(list->isModified());
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+// Another writer at work on the file: the save says so and keeps the changes for a later save.
+TEST_F(ListWindowTest, AFileAnotherWriterHoldsIsSavedOnceItIsLetGo) {
+    useFile(sampleFile());
+    ui::ListWindow* list = openList();
+    ASSERT_NE(list, nullptr);
+    editCell(0, session::ListColumn::Name, "槍ヶ岳");
+    data::setLockWait(std::chrono::milliseconds(100));
+    {
+        auto held = data::FileLock::acquire(file.toStdString());
+        ASSERT_TRUE(held);
+        key(Qt::Key_S, Qt::ControlModifier);
+    }
+    data::setLockWait(data::kLockWait);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0],
+              (ShownMessage{"データファイルは他のプログラムが使用中です", 48, "エラーメッセージ"}));
+    EXPECT_EQ(readBytes(file), sampleFile());
+    EXPECT_TRUE(list->isModified());
+
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts->messages.size(), 1u);
+    EXPECT_FALSE(list->isModified());
+    EXPECT_NE(readBytes(file), sampleFile());
+}
+
 TEST_F(ListWindowTest, SelectedRowsAreMarkedOnTheSheetAndARightClickSelectsItsRow) {
     sheet();
     useFile(mapFile());
-    click("Command4");
+    click(kShowMap);
     ASSERT_TRUE(prompts->messages.empty());
     ui::ListWindow* list = openList();
     ASSERT_NE(list, nullptr);
@@ -635,17 +557,17 @@ TEST_F(ListWindowTest, SelectedRowsAreMarkedOnTheSheetAndARightClickSelectsItsRo
     EXPECT_TRUE(canvas->selectionMarks().empty());
 
     rightClick(1200, 3200);
-    EXPECT_EQ(text1(17)->text(), "ﾋﾟｰｸ ");
+    EXPECT_EQ(field(kShownName)->text(), "ﾋﾟｰｸ ");
     const auto picked = table->selectionModel()->selectedRows();
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(cell(picked[0].row(), session::ListColumn::Name), "ﾋﾟｰｸ");
     ASSERT_EQ(canvas->selectionMarks().size(), 1u);
 
     // Show map takes the sheet the fields describe now.
-    field("Text3")->setText("35.1500");
-    field("Text4")->setText("138.3000");
-    QTest::mouseClick(child<QRadioButton>("Option2"), Qt::LeftButton);
-    click("Command4");
+    field(kSouth)->setText("35.1500");
+    field(kWest)->setText("138.3000");
+    QTest::mouseClick(child<QRadioButton>(kScale50000), Qt::LeftButton);
+    click(kShowMap);
     EXPECT_EQ(columnTexts(session::ListColumn::OnSheet), (QStringList{"×", "×", "○"}));
     EXPECT_TRUE(canvas->selectionMarks().empty());  // ﾋﾟｰｸ is off this sheet
 
@@ -754,7 +676,7 @@ TEST_F(ListWindowTest, AFileTooLargeForTheMapOpensInTheList) {
     }
     sheet();
     useFile(bytes);
-    click("Command4");
+    click(kShowMap);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0].text, "みねあるきデータが読み込めません：3001行目");
     ui::ListWindow* list = openList();
@@ -765,15 +687,15 @@ TEST_F(ListWindowTest, AFileTooLargeForTheMapOpensInTheList) {
     table->setFocus();
     table->selectionModel()->select(
         QItemSelection(table->model()->index(2998, 0), table->model()->index(3099, 0)),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     prompts->answers.push_back(ui::kAnswerYes);
     key(Qt::Key_Delete);
     EXPECT_EQ(prompts->messages.back().text, "選択した 102 件のデータを削除しますか？");
     key(Qt::Key_S, Qt::ControlModifier);
     prompts->messages.clear();
-    click("Command4");
+    click(kShowMap);
     EXPECT_TRUE(prompts->messages.empty());
-    EXPECT_EQ(labelText(30), "3000");
+    EXPECT_EQ(labelText(kCount), "3000");
 }
 
 // Qt's own tester watches the model and the proxy while everything a user can do happens.
@@ -801,12 +723,12 @@ TEST_F(ListWindowTest, TheModelKeepsQtsRules) {
         key(Qt::Key_Z, Qt::ControlModifier);
         key(Qt::Key_Y, Qt::ControlModifier);
         key(Qt::Key_Z, Qt::ControlModifier);
-        type(text1(6), "白山");
-        type(text1(7), "35.4800");
-        type(text1(8), "136.4200");
-        type(text1(9), "2702");
-        click("Command3");
-        click("Command4");
+        type(field(kName), "白山");
+        type(field(kLatitude), "35.4800");
+        type(field(kLongitude), "136.4200");
+        type(field(kElevation), "2702");
+        click(kRegister);
+        click(kShowMap);
         type(child<QLineEdit>("ListFilter"), "山");
         child<QCheckBox>("ListOnSheetOnly")->setChecked(true);
         child<QLineEdit>("ListFilter")->clear();

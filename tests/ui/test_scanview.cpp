@@ -225,15 +225,17 @@ TEST_F(ScanViewTest, DraggingPansAndPicksNothing) {
     EXPECT_EQ(picks.size(), 1u);
 }
 
+// Any order of the clicks gives the same frame: test_scanorder.cpp.
 TEST_F(ScanViewTest, CornerModeAsksForTheFourCornersInOrder) {
     key(Qt::Key_C);
     ASSERT_TRUE(view.inCornerMode());
-    EXPECT_EQ(view.prompt(), QStringLiteral("図郭の左上の隅をクリックしてください（1/4）"));
+    EXPECT_EQ(view.prompt(),
+              QStringLiteral("図郭の四隅をクリックしてください（1/4、どの隅からでも）"));
     const QPoint clicks[4] = {{20, 20}, {400, 25}, {22, 300}, {398, 296}};
     const QString after[4] = {
-        QStringLiteral("図郭の右上の隅をクリックしてください（2/4）"),
-        QStringLiteral("図郭の左下の隅をクリックしてください（3/4）"),
-        QStringLiteral("図郭の右下の隅をクリックしてください（4/4）"),
+        QStringLiteral("図郭の四隅をクリックしてください（2/4、どの隅からでも）"),
+        QStringLiteral("図郭の四隅をクリックしてください（3/4、どの隅からでも）"),
+        QStringLiteral("図郭の四隅をクリックしてください（4/4、どの隅からでも）"),
         QStringLiteral("図郭の四隅を指定しました"),
     };
     std::vector<QPointF> at;
@@ -413,10 +415,9 @@ class ScanWindowTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         QObject::connect(&window, &ui::ScanWindow::loaded,
                          [this](const QString& p) { loaded.push_back(p); });
-        QObject::connect(&window, &ui::ScanWindow::loadFailed,
-                         [this](const session::Message& m) {
-                             failures.push_back(QString::fromStdString(m.text));
-                         });
+        QObject::connect(&window, &ui::ScanWindow::loadFailed, [this](const session::Message& m) {
+            failures.push_back(QString::fromStdString(m.text));
+        });
         QObject::connect(&window, &ui::ScanWindow::frameChanged,
                          [this](const core::FrameCorners& c) { frames.push_back(c); });
     }
@@ -509,17 +510,30 @@ TEST_F(ScanWindowTest, ClickedFramesAreChecked) {
     int cleared = 0;
     QObject::connect(&window, &ui::ScanWindow::frameCleared, [&] { ++cleared; });
     // Frames that cannot be measured on: told in the status and at the frame, and no frame.
+    // Clicked corners are named by where they lie, so only a frame given whole (as the
+    // settings give it) can cross or be mirrored.
     const struct {
-        QPoint corners[4];
+        bool clicked;
+        QPoint corners[4];  // 左上, 右上, 左下, 右下, or the order clicked
         const char* problem;
     } bad[] = {
-        {{tl, tr, br, bl}, "図郭の辺が交差しています。四隅を指定し直してください"},
-        {{tr, tl, br, bl}, "図郭の四隅の順が違います（左上、右上、左下、右下の順です）"},
-        {{tl, tl, bl, br},
+        {false, {tl, tr, br, bl}, "図郭の辺が交差しています。四隅を指定し直してください"},
+        {false, {tr, tl, br, bl}, "図郭の四隅の順が違います（左上、右上、左下、右下の順です）"},
+        {true,
+         {tl, tl, bl, br},
          "図郭の四隅が近すぎるか一直線に並んでいます。四隅を指定し直してください"},
     };
     for (const auto& b : bad) {
-        clickCorners(b.corners);
+        if (b.clicked) {
+            clickCorners(b.corners);
+        } else {
+            auto at = [view](QPoint p) {
+                const QPointF s = view->scanAt(p);
+                return core::ImagePoint{s.x(), s.y()};
+            };
+            window.setFrame(
+                {at(b.corners[0]), at(b.corners[1]), at(b.corners[2]), at(b.corners[3])});
+        }
         EXPECT_EQ(window.statusText(), QString::fromUtf8(b.problem));
         EXPECT_EQ(view->toolTip(), QString::fromUtf8(b.problem));
     }

@@ -1,0 +1,41 @@
+#include <dlfcn.h>
+
+#include <system_error>
+
+#include "app/system.hpp"
+
+namespace ridgemap::app {
+
+namespace {
+
+std::string reason() {
+    const char* said = ::dlerror();
+    return said != nullptr ? said : "the dynamic loader gave no reason";
+}
+
+}  // namespace
+
+std::filesystem::path ownExecutable() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self;
+}
+
+EntryPoint* loadEntryPoint(const std::filesystem::path& file, const char* name,
+                           std::string& error) {
+    // Every symbol bound now, so a module that does not fit this system fails here, with the
+    // loader's reason, and not halfway through a session.
+    void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        error = reason();
+        return nullptr;
+    }
+    void* entry = ::dlsym(module, name);
+    if (entry == nullptr) {
+        error = reason();
+        return nullptr;
+    }
+    return reinterpret_cast<EntryPoint*>(entry);
+}
+
+}  // namespace ridgemap::app
