@@ -367,9 +367,8 @@ int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
         if (points || !a.output.empty()) complain(err, points ? a.file : a.output, result.error());
         return kExitFailed;
     }
-    for (const session::PassedLine& p : result->passed) {
-        err << a.file << ':' << p.line << ": " << p.why << '\n';
-    }
+    // A writer's reason quotes the point's name.
+    for (const session::PassedLine& p : result->passed) sayAt(err, a.file, p.line, p.why);
     if (a.output.empty()) {
         out.flush();
         return out ? kExitOk : kExitFailed;
@@ -391,8 +390,9 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
     list->decodeAll();
     const data::PointDocument& document = list->document();
     bool found = false;
-    auto say = [&](long line, std::string_view what) {
-        out << file << ':' << line << ": " << what << '\n';
+    // As export names the lines it passes over, to the byte.
+    auto say = [&](long line, const std::string& what) {
+        sayAt(out, file, line, what);
         found = true;
     };
     // The rows past the table are one finding, said at the first of them.
