@@ -674,6 +674,31 @@ TEST_F(Files, ImportSkipsTheRefusedPointsWhenAsked) {
     EXPECT_EQ(read(into), header);
 }
 
+// The encoding the user names holds for the points --skip-refused keeps as for those it names:
+// the file reads as UTF-8, so the guess would take ﾃｽ for ý and refuse it with the rest.
+TEST_F(Files, ImportSkipsTheRefusedPointsOfAFileInTheEncodingNamed) {
+    const std::string header = "MeshSize=-1\r\n";
+    const std::string into = path("KITA.MND");
+    const std::string csv = path("in.csv");
+    write(csv, *data::encodeCp932("name,lat,lon,ele\r\nﾃｽ,35.5,136.5,1\r\nB C,35.5,136.5,2\r\n"));
+    const std::string kept =
+        data::layoutRecord({"ﾃｽ", "35.3000", "136.3000", "1", "", "", ""}).bytes;
+    const std::string warned =
+        csv + ":3: warning: 山名に半角スペースは使えません（2番目の点「B C」）\n";
+    for (const bool dry : {true, false}) {
+        SCOPED_TRACE(dry);
+        write(into, header);
+        std::vector<std::string> args{"import",     csv,     "--into",        into,
+                                      "--encoding", "cp932", "--skip-refused"};
+        if (dry) args.emplace_back("--dry-run");
+        const Ran r = runWith(args);
+        EXPECT_EQ(r.status, kExitOk);
+        EXPECT_EQ(r.err, warned);
+        EXPECT_EQ(r.out, dry ? data::decodeCp932(kept.substr(0, kept.size() - 2)) + "\n" : "");
+        EXPECT_EQ(read(into), dry ? header : header + kept);
+    }
+}
+
 // A target that is not there is said before anything is read: a dry run, or an import with no
 // point to append, would otherwise succeed where the import itself fails.
 TEST_F(Files, ImportIntoNoFileFailsEvenWithNothingToWrite) {

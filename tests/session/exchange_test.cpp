@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../data/testfiles.hpp"
@@ -161,6 +162,44 @@ TEST(Export, ManyRecordsGoOutAsOnePassWouldWriteThem) {
             ASSERT_EQ(plan->points[i].source.item, static_cast<long>(i) + 1);
         }
         EXPECT_EQ(chosenRecords(ImportPlan(*plan)), chosenRecords(*plan));
+    }
+}
+
+// Whatever batch a record falls in, export passes over exactly the records the record check
+// refuses, in its words, with the "-1" lines the reader passes over among them in the file's
+// order, and carries every other one.
+TEST(Export, EveryBatchPassesOverWhatTheCheckRefuses) {
+    std::string bytes = "MeshSize=-1\r\n";
+    std::vector<data::ExchangePoint> carried;
+    for (int i = 1; i <= 1600; ++i) {
+        Record r{"P" + std::to_string(i), "35.1000", "138.4339", "1", "", "", ""};
+        if (i % 500 == 0) r.latitude = "95.0000";
+        if (i % 530 == 0) r.comment = "K-15";
+        if (i % 610 == 0) r.longitude = "138.6000";
+        bytes += line(r);
+        if (i % 500 != 0 && i % 530 != 0 && i % 610 != 0) {
+            carried.push_back(data::exchangePoint(r, core::DR(core::val(r.latitude)),
+                                                  core::DR(core::val(r.longitude))));
+        }
+    }
+    const std::string range = "緯度は-90〜90度の範囲で入力してください";
+    const std::string minusOne = "「-1」を含むデータは読み込まれません";
+    const std::string sixty = "経度の分と秒は60未満で入力してください";
+    const std::vector<std::pair<long, std::string>> expected = {
+        {501, range},     {531, minusOne}, {611, sixty},  {1001, range},
+        {1061, minusOne}, {1221, sixty},   {1501, range}, {1591, minusOne},
+    };
+    const data::PointDocument document(bytes);
+    for (const ExchangeFormat format : {ExchangeFormat::Gpx, ExchangeFormat::Csv}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const auto out = exportPoints(document, format, Datum::Jgd2000);
+        ASSERT_TRUE(out.ok()) << out.error().description();
+        std::vector<std::pair<long, std::string>> passed;
+        for (const PassedLine& p : out->passed) passed.emplace_back(p.line, p.why);
+        EXPECT_EQ(passed, expected);
+        EXPECT_EQ(out->points, carried.size());
+        EXPECT_EQ(out->bytes, format == ExchangeFormat::Gpx ? *data::gpxBytes(carried)
+                                                            : *data::csvBytes(carried));
     }
 }
 
