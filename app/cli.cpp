@@ -471,8 +471,7 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
         // The lines as the data file would hold them, shown in the terminal's UTF-8.
         for (const session::IncomingPoint& p : plan->points) {
             if (!p.chosen || p.refusal) continue;
-            const std::string bytes = data::layoutRecord(p.record).bytes;
-            out << data::decodeCp932(std::string_view(bytes).substr(0, bytes.size() - 2)) << '\n';
+            out << data::decodeCp932(std::string_view(p.line).substr(0, p.line.size() - 2)) << '\n';
         }
         return failed ? kExitFailed : kExitOk;
     }
@@ -480,12 +479,11 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
         err << "ridgemap: " << tr(kRefusedNothingWritten) << '\n';
         return kExitFailed;
     }
-    const std::vector<data::Record> records = session::chosenRecords(std::move(*plan));
     // Into an existing data file only: a new one would have no header.
-    const data::AppendManyResult appended =
-        data::appendRecords(a.into, records, data::MissingFile::Refuse);
-    if (appended.status != data::AppendStatus::Appended) {
-        complain(err, a.into, appended.error.value_or(data::Error(data::ErrorKind::WriteFailed)));
+    if (const data::Status appended =
+            data::appendLines(a.into, session::chosenLines(*plan), data::MissingFile::Refuse);
+        !appended) {
+        complain(err, a.into, appended.error());
         return kExitFailed;
     }
     return kExitOk;

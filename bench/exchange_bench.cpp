@@ -187,10 +187,9 @@ void importFile(benchmark::State& state, Format f, data::Datum datum) {
         state.PauseTiming();
         if (!data::replaceFile(into, "MeshSize=-1\r\n")) state.SkipWithError("no file");
         state.ResumeTiming();
-        // As the command line does: the records moved out of a plan it needs no more.
-        auto plan = session::planImport(in, datum);
-        if (!plan || data::appendRecords(into, session::chosenRecords(std::move(*plan))).status !=
-                         data::AppendStatus::Appended) {
+        // As the command line does: the lines the record check laid out, appended whole.
+        const auto plan = session::planImport(in, datum);
+        if (!plan || !data::appendLines(into, session::chosenLines(*plan))) {
             state.SkipWithError("the import failed");
             break;
         }

@@ -327,7 +327,8 @@ void recheck(IncomingPoint& point) {
          {&r.name, &r.latitude, &r.longitude, &r.elevation, &r.index, &r.attribute, &r.comment}) {
         fold(*text);
     }
-    point.refusal = refusalOf(r);
+    auto refusal = checkRecord(r, point.line);
+    point.refusal = refusal ? std::optional<Message>(std::move(refusal->reason)) : std::nullopt;
     point.chosen = !point.refusal;
 }
 
@@ -373,6 +374,19 @@ std::vector<data::Record> chosenRecords(ImportPlan&& plan) {
                       [](const IncomingPoint& p) { return p.chosen && !p.refusal; })));
     for (IncomingPoint& p : plan.points) {
         if (p.chosen && !p.refusal) out.push_back(std::move(p.record));
+    }
+    return out;
+}
+
+std::string chosenLines(const ImportPlan& plan) {
+    std::size_t size = 0;
+    for (const IncomingPoint& p : plan.points) {
+        if (p.chosen && !p.refusal) size += p.line.size();
+    }
+    std::string out;
+    out.reserve(size);
+    for (const IncomingPoint& p : plan.points) {
+        if (p.chosen && !p.refusal) out += p.line;
     }
     return out;
 }

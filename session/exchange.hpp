@@ -74,6 +74,7 @@ struct IncomingPoint {
     data::Record record;             // what the data file would hold, in its datum
     std::optional<Message> refusal;  // why register would not write it
     bool chosen = true;              // to be appended; a refused point cannot be
+    std::string line;  // the record's line as laid out by the check; empty when it is refused
 };
 
 struct ImportPlan {
@@ -102,5 +103,8 @@ void recheck(IncomingPoint& point);
 // they are moved out of it instead of copied.
 [[nodiscard]] std::vector<data::Record> chosenRecords(const ImportPlan& plan);
 [[nodiscard]] std::vector<data::Record> chosenRecords(ImportPlan&& plan);
+// Their lines as the data file will hold them, one after another, for data::appendLines: the
+// bytes the record check laid out, so that no record is laid out twice.
+[[nodiscard]] std::string chosenLines(const ImportPlan& plan);
 
 }  // namespace ridgemap::session
