@@ -1,11 +1,14 @@
 #include "app/cli.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -98,6 +101,14 @@ constexpr Text kImport{
     "（--skip-refused がなければ、すべて追加するか何も追加しないかのどちらかです）"};
 constexpr Text kImportFile{"The GPX or CSV file", "GPX または CSV ファイル"};
 constexpr Text kInto{"The data file to append to", "追加先のデータファイル"};
+constexpr Text kEncoding{
+    "Encoding of the file to import, for one without a byte-order mark: utf-8 or cp932 "
+    "(Shift_JIS). Without it a GPX file's XML declaration decides, and a CSV file is UTF-8 when "
+    "it reads as UTF-8, Shift_JIS when it is mostly not UTF-8, and refused when it is UTF-8 with "
+    "stray bytes",
+    "取り込むファイルの文字コード（BOM のないファイルの場合）: utf-8 または cp932（Shift_JIS）。"
+    "指定しなければ GPX は XML 宣言に従い、CSV は UTF-8 として読めれば UTF-8、ほとんどが UTF-8 "
+    "でなければ Shift_JIS とし、UTF-8 に読めないバイトが混じっていれば読み込みません"};
 constexpr Text kDryRun{"Print what would be written and why any point is refused; write nothing",
                        "書き込む内容と書き込めない点の理由を表示し、何も書き込みません"};
 constexpr Text kSkipRefused{"Append the points that can be written and name the others as warnings",
@@ -205,7 +216,7 @@ struct ExportArgs {
 };
 
 struct ImportArgs {
-    std::string file, into, datum = "jgd2000";
+    std::string file, into, datum = "jgd2000", encoding;
     bool dryRun = false, skipRefused = false;
 };
 
@@ -225,6 +236,8 @@ void addImport(CLI::App& app, ImportArgs& a, const Texts& tr) {
     c->add_option("IN", a.file, tr(kImportFile))->required();
     c->add_option("--into", a.into, tr(kInto))->required()->type_name("FILE");
     c->add_option("--datum", a.datum, tr(kDatum))->check(CLI::IsMember({"jgd2000", "tokyo"}));
+    c->add_option("--encoding", a.encoding, tr(kEncoding))
+        ->check(CLI::IsMember({"utf-8", "cp932"}, CLI::ignore_case));
     c->add_flag("--dry-run", a.dryRun, tr(kDryRun));
     c->add_flag("--skip-refused", a.skipRefused, tr(kSkipRefused));
 }
@@ -242,6 +255,27 @@ void addNew(CLI::App& app, std::string& file, const Texts& tr) {
 data::Datum datumOf(const std::string& name) {
     return name == "tokyo" ? data::Datum::Tokyo : data::Datum::Jgd2000;
 }
+
+// The option's value as checked: "utf-8" or "cp932" in any case, or empty.
+data::TextEncoding encodingOf(std::string name) {
+    if (name.empty()) return data::TextEncoding::Guess;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "cp932" ? data::TextEncoding::Cp932 : data::TextEncoding::Utf8;
+}
+
+// Standard output for an export written as it is made.
+class StreamSink final : public data::ByteSink {
+  public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    data::Status write(std::string_view bytes) override {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out_) return data::Error(data::ErrorKind::WriteFailed);
+        return {};
+    }
+
+  private:
+    std::ostream& out_;
+};
 
 // "FILE: why" or "FILE:12: why", as compilers and linters name a place. Why may quote what a
 // file holds (a point's name), which never reaches the terminal raw.
@@ -321,22 +355,23 @@ int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
         return kExitFailed;
     }
     const auto format = a.gpx ? session::ExchangeFormat::Gpx : session::ExchangeFormat::Csv;
-    const auto result = session::exportPoints(*document, format, datumOf(a.datum));
+    StreamSink stdoutSink(out);
+    const auto result = a.output.empty()
+                            ? session::exportPoints(*document, format, datumOf(a.datum), stdoutSink)
+                            : session::exportToFile(*document, format, datumOf(a.datum), a.output);
     if (!result) {
-        complain(err, a.file, result.error());
+        // The data file's points that cannot be converted, else the output that cannot be written.
+        const data::ErrorKind kind = result.error().kind;
+        const bool points =
+            kind == data::ErrorKind::NoGeodesyData || kind == data::ErrorKind::CannotConvert;
+        if (points || !a.output.empty()) complain(err, points ? a.file : a.output, result.error());
         return kExitFailed;
     }
-    for (const session::PassedLine& p : result->passed) {
-        err << a.file << ':' << p.line << ": " << p.why << '\n';
-    }
+    // A writer's reason quotes the point's name.
+    for (const session::PassedLine& p : result->passed) sayAt(err, a.file, p.line, p.why);
     if (a.output.empty()) {
-        out.write(result->bytes.data(), static_cast<std::streamsize>(result->bytes.size()));
         out.flush();
         return out ? kExitOk : kExitFailed;
-    }
-    if (const data::Status saved = session::saveExport(a.output, *result); !saved) {
-        complain(err, a.output, saved.error());
-        return kExitFailed;
     }
     return kExitOk;
 }
@@ -355,8 +390,9 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
     list->decodeAll();
     const data::PointDocument& document = list->document();
     bool found = false;
-    auto say = [&](long line, std::string_view what) {
-        out << file << ':' << line << ": " << what << '\n';
+    // As export names the lines it passes over, to the byte.
+    auto say = [&](long line, const std::string& what) {
+        sayAt(out, file, line, what);
         found = true;
     };
     // The rows past the table are one finding, said at the first of them.
@@ -414,7 +450,7 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
         complain(err, a.into, there.error());
         return kExitFailed;
     }
-    auto plan = session::planImport(a.file, datumOf(a.datum));
+    auto plan = session::planImport(a.file, datumOf(a.datum), encodingOf(a.encoding));
     if (!plan) {
         complain(err, a.file, plan.error());
         return kExitFailed;
@@ -431,12 +467,11 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
             << "」）\n";
     }
     const bool failed = refused && !a.skipRefused;
-    const std::vector<data::Record> records = session::chosenRecords(*plan);
     if (a.dryRun) {
         // The lines as the data file would hold them, shown in the terminal's UTF-8.
-        for (const data::Record& r : records) {
-            const std::string bytes = data::layoutRecord(r).bytes;
-            out << data::decodeCp932(std::string_view(bytes).substr(0, bytes.size() - 2)) << '\n';
+        for (const session::IncomingPoint& p : plan->points) {
+            if (!p.chosen || p.refusal) continue;
+            out << data::decodeCp932(std::string_view(p.line).substr(0, p.line.size() - 2)) << '\n';
         }
         return failed ? kExitFailed : kExitOk;
     }
@@ -445,10 +480,10 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
         return kExitFailed;
     }
     // Into an existing data file only: a new one would have no header.
-    const data::AppendManyResult appended =
-        data::appendRecords(a.into, records, data::MissingFile::Refuse);
-    if (appended.status != data::AppendStatus::Appended) {
-        complain(err, a.into, appended.error.value_or(data::Error(data::ErrorKind::WriteFailed)));
+    if (const data::Status appended =
+            data::appendLines(a.into, session::chosenLines(*plan), data::MissingFile::Refuse);
+        !appended) {
+        complain(err, a.into, appended.error());
         return kExitFailed;
     }
     return kExitOk;

@@ -200,12 +200,17 @@ AppendManyResult appendRecords(const std::string& path, const std::vector<Record
         if (layout.problem) return {AppendStatus::Refused, i, layout.problem, std::nullopt};
         bytes += layout.bytes;
     }
-    if (bytes.empty()) return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
-    const Status s = writeUnderLock(
-        path, [&](const FileLock& lock) { return appendWhole(path, lock, bytes); },
-        missing == MissingFile::Create ? std::optional<std::string_view>(bytes) : std::nullopt);
-    if (!s) return {AppendStatus::WriteFailed, 0, std::nullopt, s.error()};
+    if (const Status s = appendLines(path, bytes, missing); !s) {
+        return {AppendStatus::WriteFailed, 0, std::nullopt, s.error()};
+    }
     return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
+}
+
+Status appendLines(const std::string& path, std::string_view lines, MissingFile missing) {
+    if (lines.empty()) return {};
+    return writeUnderLock(
+        path, [&](const FileLock& lock) { return appendWhole(path, lock, lines); },
+        missing == MissingFile::Create ? std::optional<std::string_view>(lines) : std::nullopt);
 }
 
 ReadReport readPoints(const std::string& path, PointTable& table) {

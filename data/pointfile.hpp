@@ -112,6 +112,10 @@ enum class MissingFile { Create, Refuse };
 [[nodiscard]] AppendManyResult appendRecords(const std::string& path,
                                              const std::vector<Record>& records,
                                              MissingFile missing = MissingFile::Create);
+// The same for records laid out already: lines as layoutRecord gives them, one after another.
+// For a caller that checked its records through their layout and kept the bytes.
+[[nodiscard]] Status appendLines(const std::string& path, std::string_view lines,
+                                 MissingFile missing = MissingFile::Create);
 
 class PointDocument;
 

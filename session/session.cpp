@@ -180,15 +180,18 @@ Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
     if (const data::Status target = data::checkDataFile(currentDataFile()); !target) {
         return failure(msg::kCannotImport, target.error());
     }
-    const std::vector<data::Record> records = chosenRecords(plan);
     Outcome out;
-    const data::AppendManyResult appended = data::appendRecords(currentDataFile(), records);
-    if (appended.status != data::AppendStatus::Appended) {
-        return writeFailure(msg::kCannotImport, appended.error, currentDataFile());
+    if (const data::Status appended = data::appendLines(currentDataFile(), chosenLines(plan));
+        !appended) {
+        return writeFailure(msg::kCannotImport, appended.error(), currentDataFile());
     }
-    out.message = msg::imported(records.size());
+    const auto taken = [](const IncomingPoint& p) { return p.chosen && !p.refusal; };
+    out.message = msg::imported(
+        static_cast<std::size_t>(std::count_if(plan.points.begin(), plan.points.end(), taken)));
     const data::SheetExtent extent = data::sheetExtent(f[Field::South], f[Field::West], f.scale());
-    for (const data::Record& r : records) {
+    for (const IncomingPoint& p : plan.points) {
+        if (!taken(p)) continue;
+        const data::Record& r = p.record;
         const long k = count_ ? *count_ + 1 : 1;
         if (k > data::kTableSize) {
             out.message = msg::kTableFull;

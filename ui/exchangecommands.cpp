@@ -43,11 +43,9 @@ void ExchangeCommands::exportPoints() {
 
     const auto document = session().currentDocument();
     if (!document) return apply(failure(session::msg::kCannotExport, document.error()));
-    const auto result = session::exportPoints(*document, choice.format, choice.datum);
+    // Written as it is made, into a file that takes the old one's place only when it is whole.
+    const auto result = session::exportToFile(*document, choice.format, choice.datum, *path);
     if (!result) return apply(failure(session::msg::kCannotExport, result.error()));
-    if (const data::Status saved = session::saveExport(*path, *result); !saved) {
-        return apply(failure(session::msg::kCannotExport, saved.error()));
-    }
     std::vector<std::string> passed;
     for (const session::PassedLine& p : result->passed) {
         passed.push_back(session::msg::lineNote(p.line, p.why));
@@ -65,12 +63,13 @@ void ExchangeCommands::importPoints() {
     const auto path = session().chooseFile(session::Dialog::Exchange, false, asker());
     if (!path) return;
     if (const auto refused = session().importRefusal(*path)) return apply(*refused);
+    // The encoding starts at the guess each time: the user's word is for the one file.
     ExchangeDialog options(ExchangeDialog::Purpose::Import, {exchangeFormat_, exchangeDatum_},
                            &window());
     if (!prompts().runDialog(options)) return;
     exchangeDatum_ = options.choice().datum;
 
-    auto plan = session::planImport(*path, exchangeDatum_);
+    auto plan = session::planImport(*path, exchangeDatum_, options.choice().encoding);
     if (!plan) {
         return apply(
             failure(session::msg::cannotReadPoints(plan.error().description()), plan.error()));

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "../session/refusal_cases.hpp"
+#include "core/numtext.hpp"
+#include "data/cp932.hpp"
 #include "data/document.hpp"
+#include "data/pointfile.hpp"
 
 namespace ridgemap::cli {
 namespace {
@@ -290,10 +293,10 @@ TEST_F(Files, FilesThatCannotBeUsedAreNamed) {
     write(data, kDataFile);
     const std::string folder = path("folder.gpx");
     std::filesystem::create_directory(folder);
+    // The output is made before the records are read into it: nothing else is said.
     const Ran onFolder = runWith({"export", data.c_str(), "--gpx", "-o", folder.c_str()});
     EXPECT_EQ(onFolder.status, kExitFailed);
-    EXPECT_EQ(onFolder.err, data + ":3: 読めない行です（空白が足りません）\n" + folder +
-                                ": ファイルではなくフォルダーです\n");
+    EXPECT_EQ(onFolder.err, folder + ": ファイルではなくフォルダーです\n");
 
     const std::string gpx = path("bad.gpx");
     write(gpx, "<gpx><wpt lat=\"abc\" lon=\"1\"/></gpx>");
@@ -305,6 +308,98 @@ TEST_F(Files, FilesThatCannotBeUsedAreNamed) {
     const Ran nowhere = runWith({"import", gpx.c_str(), "--into", missing.c_str()});
     EXPECT_EQ(nowhere.status, kExitFailed);
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// 300,000 records, a hundred times what a map shows, out to GPX (past the 64 MiB a whole read
+// once allowed) and to CSV, and back into a new data file: the same lines.
+TEST_F(Files, ThreeHundredThousandRecordsGoThereAndBack) {
+    std::string records;
+    records.reserve(std::size_t{300000} * 66);
+    for (int i = 0; i < 300000; ++i) {
+        const int lat = 30 * 3600 + i % (14 * 3600);
+        const int lon = 130 * 3600 + i * 7 % (15 * 3600);
+        auto packed = [](int seconds, const char* pattern) {
+            return core::formatNumber(
+                seconds / 3600 + seconds / 60 % 60 / 100.0 + seconds % 60 / 10000.0, pattern);
+        };
+        const data::Layout l = data::layoutRecord({(i % 10 == 0 ? "峰" : "P") + std::to_string(i),
+                                                   packed(lat, "00.0000"), packed(lon, "000.0000"),
+                                                   std::to_string(100 + i % 3600), "", "01",
+                                                   i % 3 == 0 ? "コメント" : ""});
+        ASSERT_FALSE(l.problem);
+        records += l.bytes;
+    }
+    const std::string data = path("BIG.MND");
+    write(data, "MeshSize=-1\r\n" + records);
+    for (const char* format : {"--gpx", "--csv"}) {
+        SCOPED_TRACE(format);
+        const std::string out = path(format[2] == 'g' ? "big.gpx" : "big.csv");
+        const Ran exported = runWith({"export", data.c_str(), format, "-o", out.c_str()});
+        ASSERT_EQ(exported.status, kExitOk) << exported.err;
+        if (format[2] == 'g') {
+            EXPECT_GT(std::filesystem::file_size(out), std::size_t{64} << 20);
+        }
+        const std::string into = path("NEW.MND");
+        write(into, "MeshSize=-1\r\n");
+        const Ran imported = runWith({"import", out.c_str(), "--into", into.c_str()});
+        ASSERT_EQ(imported.status, kExitOk) << imported.err.substr(0, 1000);
+        EXPECT_TRUE(read(into) == "MeshSize=-1\r\n" + records);
+    }
+}
+
+// The encoding the user names reaches the reader; without one the guess stands.
+TEST_F(Files, ImportTakesTheEncodingTheUserNames) {
+    const std::string into = path("KITA.MND");
+    write(into, "MeshSize=-1\r\n");
+    const std::string csv = path("in.csv");
+    // ﾃｽ in CP932 is C3 BD: valid UTF-8 for ý, which no data file can hold.
+    const std::string kana = *data::encodeCp932("name,lat,lon,ele\r\nﾃｽ,35.5,136.5,1\r\n");
+    const std::string stray =
+        "name,lat,lon,ele\r\n北岳,35.5,136.5,1\r\n槍ヶ\xFF岳,35.5,136.5,1\r\n";
+    const std::string shown =
+        data::layoutRecord({"ﾃｽ", "35.3000", "136.3000", "1", "", "", ""}).bytes;
+    const std::string line = data::decodeCp932(shown.substr(0, shown.size() - 2)) + "\n";
+    const struct {
+        std::string bytes;
+        std::vector<const char*> options;
+        int status;
+        std::string out, err;  // err after the file's name
+    } cases[] = {
+        {kana,
+         {},
+         kExitFailed,
+         "",
+         ":2: 山名にファイルに書けない文字があります（1番目の点「ý」）\n"},
+        {kana, {"--encoding", "cp932"}, kExitOk, line, ""},
+        {kana, {"--encoding", "CP932"}, kExitOk, line, ""},
+        {stray,
+         {},
+         kExitFailed,
+         "",
+         ":3: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります（この行の7"
+         "バイト目。ほかは UTF-8 として読めるので Shift_JIS とは見なしません））\n"},
+        {*data::encodeCp932("name,lat,lon,ele\r\n北岳,35.5,136.5,1\r\n"),
+         {"--encoding", "utf-8"},
+         kExitFailed,
+         "",
+         ":2: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります（この行の1"
+         "バイト目））\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        write(csv, c.bytes);
+        std::vector<const char*> argv{"ridgemap", "import",     csv.c_str(),
+                                      "--into",   into.c_str(), "--dry-run"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        std::ostringstream out, err;
+        EXPECT_EQ(run(static_cast<int>(argv.size()), argv.data(), out, err, false), c.status);
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_EQ(err.str(), c.err.empty() ? "" : csv + c.err);
+    }
+    const Ran wrong =
+        runWith({"import", csv.c_str(), "--into", into.c_str(), "--encoding", "sjis"});
+    EXPECT_EQ(wrong.status, kExitUsage);
+    EXPECT_EQ(read(into), "MeshSize=-1\r\n");
 }
 
 // Every line the reader cannot read and every record register would refuse, as FILE:LINE:
@@ -577,6 +672,31 @@ TEST_F(Files, ImportSkipsTheRefusedPointsWhenAsked) {
     EXPECT_EQ(none.status, kExitOk);
     EXPECT_EQ(none.err, csv + ":2: 警告: 山名に半角スペースは使えません（1番目の点「B C」）\n");
     EXPECT_EQ(read(into), header);
+}
+
+// The encoding the user names holds for the points --skip-refused keeps as for those it names:
+// the file reads as UTF-8, so the guess would take ﾃｽ for ý and refuse it with the rest.
+TEST_F(Files, ImportSkipsTheRefusedPointsOfAFileInTheEncodingNamed) {
+    const std::string header = "MeshSize=-1\r\n";
+    const std::string into = path("KITA.MND");
+    const std::string csv = path("in.csv");
+    write(csv, *data::encodeCp932("name,lat,lon,ele\r\nﾃｽ,35.5,136.5,1\r\nB C,35.5,136.5,2\r\n"));
+    const std::string kept =
+        data::layoutRecord({"ﾃｽ", "35.3000", "136.3000", "1", "", "", ""}).bytes;
+    const std::string warned =
+        csv + ":3: warning: 山名に半角スペースは使えません（2番目の点「B C」）\n";
+    for (const bool dry : {true, false}) {
+        SCOPED_TRACE(dry);
+        write(into, header);
+        std::vector<std::string> args{"import",     csv,     "--into",        into,
+                                      "--encoding", "cp932", "--skip-refused"};
+        if (dry) args.emplace_back("--dry-run");
+        const Ran r = runWith(args);
+        EXPECT_EQ(r.status, kExitOk);
+        EXPECT_EQ(r.err, warned);
+        EXPECT_EQ(r.out, dry ? data::decodeCp932(kept.substr(0, kept.size() - 2)) + "\n" : "");
+        EXPECT_EQ(read(into), dry ? header : header + kept);
+    }
 }
 
 // A target that is not there is said before anything is read: a dry run, or an import with no

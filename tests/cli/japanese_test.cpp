@@ -58,9 +58,10 @@ std::vector<std::string> wordsOf(const std::string& token) {
 // the program's own names ("ridgemap", "locate") and the names of formats and values it takes.
 std::vector<std::string> englishLeft(const std::string& text,
                                      const std::vector<std::string>& typed = {}) {
-    std::set<std::string> fine = {"ridgemap", "RIDGEMAP", "locate", "check",   "export",
-                                  "import",   "new",      "GPX",    "CSV",     "BOM",
-                                  "UTF",      "jgd2000",  "tokyo",  "MeshSize"};
+    std::set<std::string> fine = {"ridgemap", "RIDGEMAP", "locate",  "check",     "export",
+                                  "import",   "new",      "GPX",     "CSV",       "BOM",
+                                  "UTF",      "utf",      "cp932",   "Shift_JIS", "XML",
+                                  "jgd2000",  "tokyo",    "MeshSize"};
     for (const std::string& t : typed) {
         for (const std::string& w : wordsOf(t)) fine.insert(w);
     }

@@ -305,6 +305,47 @@ TEST_F(Exchange, ImportOnTheTokyoDatum) {
               "MeshSize=-1\r\n" + line({"原点", "35.3918", "139.4441", "25", "", "", ""}));
 }
 
+// The import dialog's encoding is the one the file is read in: ﾃｽ written in CP932 is C3 BD, which
+// the guess reads as the UTF-8 ý, no character of a data file; Shift_JIS (CP932) reads it as
+// written. The guess comes back for the next file.
+TEST_F(Exchange, TheFileIsReadInTheEncodingChosenForIt) {
+    sheet();
+    const QString data = openData("KITA.MND", "MeshSize=-1\r\n");
+    const QString in = path("kana.csv");
+    writeBytes(in, *data::encodeCp932("name,lat,lon,ele\r\nﾃｽ,35.5,136.5,1\r\n"));
+    const struct {
+        const char* radio;
+        QString name, reason;
+        bool checked;  // the encoding the dialog came up with
+    } cases[] = {
+        {"EncodingGuess", "ý", "山名にファイルに書けない文字があります", true},
+        {"EncodingCp932", "ﾃｽ", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radio);
+        forget();
+        bool guessFirst = false;
+        QStringList cells;
+        prompts->paths.push_back(in);
+        prompts->dialogScripts.push_back([&](QDialog& d) {
+            guessFirst = d.findChild<QRadioButton*>("EncodingGuess")->isChecked();
+            QTest::mouseClick(d.findChild<QRadioButton*>(c.radio), Qt::LeftButton);
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        prompts->dialogScripts.push_back([&](QDialog& d) {
+            auto* table = d.findChild<QTableWidget*>("ImportTable");
+            cells << table->item(0, ImportPreviewDialog::Name)->text()
+                  << table->item(0, ImportPreviewDialog::Reason)->text();
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        menu("MNUDI");
+        EXPECT_EQ(guessFirst, c.checked);
+        EXPECT_EQ(cells, (QStringList{c.name, c.reason}));
+    }
+    EXPECT_EQ(readBytes(data),
+              "MeshSize=-1\r\n" + line({"ﾃｽ", "35.3000", "136.3000", "1", "", "", ""}));
+}
+
 TEST_F(Exchange, ABadFileEndsInItsPlaceWithNothingWritten) {
     const std::string old = "MeshSize=-1\r\n" + line(kRecords[0]);
     const QString data = openData("KITA.MND", old);

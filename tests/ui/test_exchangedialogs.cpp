@@ -99,6 +99,29 @@ TEST(ExchangeDialogs, ImportAsksTheDatumAloneAndEscCancels) {
     EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
+// The import's encoding by its access keys; the guess to begin with. An export has none to ask.
+TEST(ExchangeDialogs, ImportAsksTheEncodingByAccessKeys) {
+    ExchangeDialog d(ExchangeDialog::Purpose::Import, {ExchangeFormat::Csv, Datum::Jgd2000});
+    ASSERT_NE(d.findChild<QGroupBox*>("EncodingGroup"), nullptr);
+    EXPECT_TRUE(d.findChild<QRadioButton*>("EncodingGuess")->isChecked());
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Guess);
+    showActive(d);
+    accessKey(Qt::Key_S);
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Cp932);
+    accessKey(Qt::Key_U);
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Utf8);
+    accessKey(Qt::Key_A);
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Guess);
+    accessKey(Qt::Key_T);  // the datum's keys still reach the datum
+    EXPECT_EQ(d.choice().datum, Datum::Tokyo);
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Guess);
+
+    const ExchangeDialog exporting(ExchangeDialog::Purpose::Export,
+                                   {ExchangeFormat::Gpx, Datum::Jgd2000});
+    EXPECT_EQ(exporting.findChild<QGroupBox*>("EncodingGroup"), nullptr);
+    EXPECT_EQ(exporting.choice().encoding, data::TextEncoding::Guess);
+}
+
 // A plan of four points: a writable one, one whose name holds a blank, one without an
 // elevation, and a second writable one; with one warning of the reader.
 session::ImportPlan fourPoints() {
