@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../session/refusal_cases.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
@@ -206,7 +208,7 @@ class Files : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("ridgemap-cli-" +
+              ("ridgemap-cli-" + std::to_string(::getpid()) + "-" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

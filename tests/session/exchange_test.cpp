@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../data/testfiles.hpp"
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
@@ -364,7 +366,7 @@ class ImportIntoFile : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("ridgemap-import-" +
+              ("ridgemap-import-" + std::to_string(::getpid()) + "-" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
