@@ -2,6 +2,7 @@
 #include "app/cli.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "../session/refusal_cases.hpp"
 #include "core/numtext.hpp"

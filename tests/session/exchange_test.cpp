@@ -2,6 +2,7 @@
 #include "session/exchange.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +13,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 #include "../data/testfiles.hpp"
 #include "core/angle.hpp"
