@@ -70,8 +70,9 @@ struct Outcome {
     bool dataFileChosen = false;       // new or open made a file the current data file
 };
 
-// What a click on the scan did: the fields it wrote with the compute command's outcome, or,
-// when it measured nothing, a note for the scan window's status line and the position emptied.
+// What a click on the scan did: the fields it wrote with the compute command's outcome, and a
+// note for the scan window's status line: the position and distances it measured or, when it
+// measured nothing, why, the position emptied. No note when the compute command has a message.
 struct ScanClick {
     Outcome outcome;
     std::string note;
@@ -146,6 +147,9 @@ class Session {
     // The scan of a settings file just loaded becomes the sheet's; one that is not where the
     // file says is asked for again.
     void takeSettingsScan(Asker& asker);
+    // The record as the table's entry after the count, and its ring where it is on the sheet;
+    // false, nothing stored, when the table is full.
+    bool storeAndProject(const data::Record& record, const data::SheetExtent& extent, Outcome& out);
 
     std::unique_ptr<data::PointTable> table_;
     std::optional<long> count_;
@@ -154,6 +158,11 @@ class Session {
     bool mapDrawn_ = false;  // show map has drawn a sheet's grid and labels
     std::optional<data::SheetScan> scan_;
 };
+
+// A write into file that failed: another writer kept it out (kDataFileBusy) whatever the
+// command, or any other failure with the command's own message.
+[[nodiscard]] Outcome writeFailure(const Message& usual, const std::optional<data::Error>& error,
+                                   const std::string& file);
 
 // The sheet's texts as a settings file gives them back: the scale, then Text2, Text3 and Text4,
 // and the four sides formatted "###.#".
