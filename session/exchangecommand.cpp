@@ -13,7 +13,8 @@
 namespace ridgemap::session {
 namespace {
 
-// The window names no file in its detail here: its message says which file the command is about.
+// A command that failed. The window's detail names no file (its message says which one the
+// command is about); the command line names file before the reason.
 template <class Result = ExchangeOutcome>
 Result failure(const Message& m, const data::Error& error, std::string file) {
     Result out;
@@ -30,8 +31,8 @@ bool aboutThePoints(const data::Error& e) {
     return e.kind == data::ErrorKind::NoGeodesyData || e.kind == data::ErrorKind::CannotConvert;
 }
 
-ExportOutcome exported(data::Result<ExportReport> result, const std::string& dataFile,
-                       const std::string& output) {
+ExportOutcome outcomeOf(data::Result<ExportReport> result, const std::string& dataFile,
+                        const std::string& output) {
     if (!result) {
         const data::Error& e = result.error();
         return failure<ExportOutcome>(msg::kCannotExport, e, aboutThePoints(e) ? dataFile : output);
@@ -66,14 +67,14 @@ ExportOutcome exportCommand(const std::string& dataFile, ExchangeFormat format, 
     const auto document = data::readDocument(dataFile);
     if (!document) return failure<ExportOutcome>(msg::kCannotExport, document.error(), dataFile);
     // Written as it is made, into a file that takes the old one's place only when it is whole.
-    return exported(exportToFile(*document, format, datum, output), dataFile, output);
+    return outcomeOf(exportToFile(*document, format, datum, output), dataFile, output);
 }
 
 ExportOutcome exportCommand(const std::string& dataFile, ExchangeFormat format, data::Datum datum,
                             data::ByteSink& out) {
     const auto document = data::readDocument(dataFile);
     if (!document) return failure<ExportOutcome>(msg::kCannotExport, document.error(), dataFile);
-    return exported(exportPoints(*document, format, datum, out), dataFile, {});
+    return outcomeOf(exportPoints(*document, format, datum, out), dataFile, {});
 }
 
 std::optional<ExchangeOutcome> importRefusal(const std::string& source, const std::string& dataFile,

@@ -7,7 +7,6 @@
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
-#include "data/fileio.hpp"
 #include "data/pointfile.hpp"
 #include "session/exchangecommand.hpp"
 #include "session/inputwarnings.hpp"
@@ -173,11 +172,6 @@ bool Session::storeAndProject(const data::Record& r, const data::SheetExtent& ex
     }
     count_ = k;
     return true;
-}
-
-data::Result<data::PointDocument> Session::currentDocument() const {
-    if (currentDataFile().empty()) return data::Error(data::ErrorKind::NotFound);
-    return data::readDocument(currentDataFile());
 }
 
 Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {

@@ -107,17 +107,17 @@ class Session {
     Outcome openSettings(Asker& asker);
     Outcome saveSettings(const FieldTexts& fields, Asker& asker);
 
-    // The current data file as a document, or why not (no data file: NotFound, line 0).
-    [[nodiscard]] data::Result<data::PointDocument> currentDocument() const;
-    // Appends the plan's chosen points to the current data file in one write, then takes them
-    // into the table and onto the sheet as register does. A current data file that is no data
-    // file (see data::checkDataFile) is refused with nothing written.
+    // Appends the plan's chosen points to the current data file as the command line's import
+    // appends them (appendImport, refused points left out), then takes them into the table and
+    // onto the sheet as register does. A current data file that is no data file (see
+    // data::checkDataFile) is refused with nothing written.
     Outcome importPoints(const FieldTexts& fields, const ImportPlan& plan);
     // Why the points of source cannot go into the current data file: there is none, it is no
     // data file, or it is source itself (by device and inode, so a second name or a link too).
     // nullopt when they can; asked before the source is read.
     [[nodiscard]] std::optional<Outcome> importRefusal(const std::string& source) const;
-    // Why an export cannot be written to output: it is the current data file itself.
+    // Why an export cannot be written to output: it is the current data file itself. The
+    // window's side of session/exchangecommand's refusals, asked before anything else.
     [[nodiscard]] std::optional<Outcome> exportRefusal(const std::string& output) const;
 
     // For the image save, whose writing is the window's: the dialog with the name it remembers,
