@@ -16,12 +16,12 @@
 #include "app/clitext.hpp"
 #include "core/numtext.hpp"
 #include "core/sheet.hpp"
-#include "data/cp932.hpp"
 #include "data/document.hpp"
 #include "data/fileio.hpp"
 #include "data/geodesy.hpp"
 #include "data/pointfile.hpp"
 #include "session/exchange.hpp"
+#include "session/exchangecommand.hpp"
 #include "session/inputwarnings.hpp"
 #include "session/messages.hpp"
 #include "session/pointlist.hpp"
@@ -343,32 +343,17 @@ std::string withoutPastTable(const std::string& note) {
 }
 
 int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
-    // The points are read from the data file; an export over it, under any of its names, would
-    // lose it.
-    if (!a.output.empty() && data::sameFile(a.file, a.output)) {
-        complain(err, a.output, data::Error(data::ErrorKind::SameFile));
-        return kExitFailed;
-    }
-    const auto document = data::readDocument(a.file);
-    if (!document) {
-        complain(err, a.file, document.error());
-        return kExitFailed;
-    }
     const auto format = a.gpx ? session::ExchangeFormat::Gpx : session::ExchangeFormat::Csv;
     StreamSink stdoutSink(out);
-    const auto result = a.output.empty()
-                            ? session::exportPoints(*document, format, datumOf(a.datum), stdoutSink)
-                            : session::exportToFile(*document, format, datumOf(a.datum), a.output);
-    if (!result) {
-        // The data file's points that cannot be converted, else the output that cannot be written.
-        const data::ErrorKind kind = result.error().kind;
-        const bool points =
-            kind == data::ErrorKind::NoGeodesyData || kind == data::ErrorKind::CannotConvert;
-        if (points || !a.output.empty()) complain(err, points ? a.file : a.output, result.error());
+    const session::ExportOutcome result =
+        a.output.empty() ? session::exportCommand(a.file, format, datumOf(a.datum), stdoutSink)
+                         : session::exportCommand(a.file, format, datumOf(a.datum), a.output);
+    if (result.failed) {
+        if (!result.file.empty()) complain(err, result.file, *result.outcome.error);
         return kExitFailed;
     }
     // A writer's reason quotes the point's name.
-    for (const session::PassedLine& p : result->passed) sayAt(err, a.file, p.line, p.why);
+    for (const session::PassedLine& p : result.report.passed) sayAt(err, a.file, p.line, p.why);
     if (a.output.empty()) {
         out.flush();
         return out ? kExitOk : kExitFailed;
@@ -434,59 +419,36 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
 }
 
 int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const Texts& tr) {
-    // The target first, before the source is read: a GPX, a text or the source itself given as
-    // --into by a slip is named at once and never written to.
-    if (const data::Status target = data::checkDataFile(a.into); !target) {
-        complain(err, a.into, target.error());
-        return kExitFailed;
-    }
-    if (data::sameFile(a.file, a.into)) {
-        complain(err, a.into, data::Error(data::ErrorKind::SameFile));
-        return kExitFailed;
-    }
-    // A data file that is there already, asked before anything is read, so that a dry run and
-    // an import of no points fail where the import itself would.
-    if (auto there = data::InputFile::open(a.into); !there) {
-        complain(err, a.into, there.error());
-        return kExitFailed;
-    }
-    auto plan = session::planImport(a.file, datumOf(a.datum), encodingOf(a.encoding));
-    if (!plan) {
-        complain(err, a.file, plan.error());
-        return kExitFailed;
-    }
-    // What came from the file is shown so that no control character of it reaches the terminal.
-    for (const std::string& w : plan->warnings) err << a.file << ": " << safeText(w) << '\n';
-    bool refused = false;
-    for (const session::IncomingPoint& p : plan->points) {
-        if (!p.refusal) continue;
-        refused = true;
-        // Left out on request, a point is a warning; otherwise it keeps the whole import out.
-        err << a.file << ':' << p.source.line << ": " << (a.skipRefused ? tr(kWarning) : "")
-            << p.refusal->text << "（" << p.source.item << "番目の点「" << safeText(p.source.name)
-            << "」）\n";
-    }
-    const bool failed = refused && !a.skipRefused;
-    if (a.dryRun) {
-        // The lines as the data file would hold them, shown in the terminal's UTF-8.
-        for (const session::IncomingPoint& p : plan->points) {
-            if (!p.chosen || p.refusal) continue;
-            out << data::decodeCp932(std::string_view(p.line).substr(0, p.line.size() - 2)) << '\n';
-        }
-        return failed ? kExitFailed : kExitOk;
-    }
-    if (failed) {
-        err << "ridgemap: " << tr(kRefusedNothingWritten) << '\n';
-        return kExitFailed;
-    }
     // Into an existing data file only: a new one would have no header.
-    if (const data::Status appended =
-            data::appendLines(a.into, session::chosenLines(*plan), data::MissingFile::Refuse);
-        !appended) {
-        complain(err, a.into, appended.error());
-        return kExitFailed;
+    const session::ImportCommand result =
+        session::importCommand(a.file, a.into, datumOf(a.datum), encodingOf(a.encoding),
+                               {data::MissingFile::Refuse, a.skipRefused, a.dryRun});
+    if (result.plan) {
+        // What came from the file is shown so that no control character of it reaches the
+        // terminal.
+        for (const std::string& w : result.plan->warnings) {
+            err << a.file << ": " << safeText(w) << '\n';
+        }
+        for (const session::IncomingPoint& p : result.plan->points) {
+            if (!p.refusal) continue;
+            // Left out on request, a point is a warning; otherwise it keeps the whole import out.
+            err << a.file << ':' << p.source.line << ": " << (a.skipRefused ? tr(kWarning) : "")
+                << p.refusal->text << "（" << p.source.item << "番目の点「"
+                << safeText(p.source.name) << "」）\n";
+        }
+        if (a.dryRun) {
+            // The lines as the data file would hold them, shown in the terminal's UTF-8.
+            for (const session::IncomingPoint& p : result.plan->points) {
+                if (session::taken(p)) out << session::shownLine(p) << '\n';
+            }
+        }
     }
-    return kExitOk;
+    if (result.keptOut) {
+        err << "ridgemap: " << tr(kRefusedNothingWritten) << '\n';
+    } else if (result.failed && result.outcome.error) {
+        complain(err, result.file, *result.outcome.error);
+    }
+    return result.failed ? kExitFailed : kExitOk;
 }
 
 int runNew(const std::string& file, std::ostream& err) {

@@ -161,9 +161,15 @@ ScanClick Session::locateOnScan(const FieldTexts& fields, core::ImagePoint at) c
         write(Field::FromBottom, core::formatNumber(d.fromBottom, kDistancePattern));
     }
     Outcome computed = compute(f);
+    for (auto& [field, text] : computed.writes) f[field] = text;
     out.writes.insert(out.writes.end(), computed.writes.begin(), computed.writes.end());
     out.message = std::move(computed.message);
     out.focus = computed.focus;
+    // Measured: what the click gave, in the fields' own texts.
+    if (!out.message && !f[Field::Latitude].empty()) {
+        click.note = msg::scanLocated(f[Field::Latitude], f[Field::Longitude], f[Field::FromLeft],
+                                      f[Field::FromBottom]);
+    }
     return click;
 }
 

@@ -7,8 +7,8 @@
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
-#include "data/fileio.hpp"
 #include "data/pointfile.hpp"
+#include "session/exchangecommand.hpp"
 #include "session/inputwarnings.hpp"
 #include "session/recordcheck.hpp"
 
@@ -66,8 +66,8 @@ Outcome failure(const Message& m, const data::Error& error) {
     return out;
 }
 
-// A write another writer kept out says so, whatever the command; any other failure gets the
-// command's own message.
+}  // namespace
+
 Outcome writeFailure(const Message& usual, const std::optional<data::Error>& error,
                      const std::string& file) {
     Outcome out;
@@ -76,8 +76,6 @@ Outcome writeFailure(const Message& usual, const std::optional<data::Error>& err
     out.errorFile = file;
     return out;
 }
-
-}  // namespace
 
 Session::Session() : table_(std::make_unique<data::PointTable>()) {}
 Session::~Session() = default;
@@ -154,56 +152,42 @@ Outcome Session::registerPoint(const FieldTexts& typed, Asker& asker) {
     }
 
     // The point enters the table whatever the answer, as the entry after the count.
-    const long k = count_ ? *count_ + 1 : 1;
-    if (k > data::kTableSize) {
+    if (!storeAndProject(record, data::sheetExtent(f[Field::South], f[Field::West], f.scale()),
+                         out)) {
         out.message = msg::kTableFull;
-        return out;
     }
-    table_->store(k, record.name, core::strictNumber(record.latitude).value_or(0.0),
-                  core::strictNumber(record.longitude).value_or(0.0), record.elevation);
-    if (table_->project(k, data::sheetExtent(f[Field::South], f[Field::West], f.scale()))) {
+    return out;
+}
+
+bool Session::storeAndProject(const data::Record& r, const data::SheetExtent& extent,
+                              Outcome& out) {
+    const long k = count_ ? *count_ + 1 : 1;
+    if (k > data::kTableSize) return false;
+    table_->store(k, r.name, core::strictNumber(r.latitude).value_or(0.0),
+                  core::strictNumber(r.longitude).value_or(0.0), r.elevation);
+    if (table_->project(k, extent)) {
         const data::Entry& e = table_->entry(k);
         out.markers.push_back({e.plotX, e.plotY});
         out.markerColour = kColourRegistered;
     }
     count_ = k;
-    return out;
-}
-
-data::Result<data::PointDocument> Session::currentDocument() const {
-    if (currentDataFile().empty()) return data::Error(data::ErrorKind::NotFound);
-    return data::readDocument(currentDataFile());
+    return true;
 }
 
 Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
     if (currentDataFile().empty()) return say(msg::kNoDataFile);
-    if (const data::Status target = data::checkDataFile(currentDataFile()); !target) {
-        return failure(msg::kCannotImport, target.error());
-    }
-    Outcome out;
-    if (const data::Status appended = data::appendLines(currentDataFile(), chosenLines(plan));
-        !appended) {
-        return writeFailure(msg::kCannotImport, appended.error(), currentDataFile());
-    }
-    const auto taken = [](const IncomingPoint& p) { return p.chosen && !p.refusal; };
-    out.message = msg::imported(
-        static_cast<std::size_t>(std::count_if(plan.points.begin(), plan.points.end(), taken)));
+    // The preview leaves refused points out, never the whole import.
+    ImportOutcome appended =
+        appendImport(currentDataFile(), plan, {data::MissingFile::Create, true, false});
+    if (appended.failed) return std::move(appended.outcome);
+    Outcome out = std::move(appended.outcome);
     const data::SheetExtent extent = data::sheetExtent(f[Field::South], f[Field::West], f.scale());
     for (const IncomingPoint& p : plan.points) {
         if (!taken(p)) continue;
-        const data::Record& r = p.record;
-        const long k = count_ ? *count_ + 1 : 1;
-        if (k > data::kTableSize) {
+        if (!storeAndProject(p.record, extent, out)) {
             out.message = msg::kTableFull;
             break;
         }
-        table_->store(k, r.name, core::strictNumber(r.latitude).value_or(0.0),
-                      core::strictNumber(r.longitude).value_or(0.0), r.elevation);
-        if (table_->project(k, extent)) {
-            const data::Entry& e = table_->entry(k);
-            out.markers.push_back({e.plotX, e.plotY});
-        }
-        count_ = k;
     }
     out.markerColour = kColourRegistered;
     return out;
@@ -211,21 +195,15 @@ Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
 
 std::optional<Outcome> Session::importRefusal(const std::string& source) const {
     if (currentDataFile().empty()) return say(msg::kNoDataFile);
-    if (const data::Status target = data::checkDataFile(currentDataFile()); !target) {
-        return failure(msg::kCannotImport, target.error());
-    }
-    if (data::sameFile(source, currentDataFile())) {
-        return failure(msg::kCannotImport, data::Error(data::ErrorKind::SameFile));
-    }
-    return std::nullopt;
+    auto refused = session::importRefusal(source, currentDataFile(), data::MissingFile::Create);
+    if (!refused) return std::nullopt;
+    return std::move(refused->outcome);
 }
 
 std::optional<Outcome> Session::exportRefusal(const std::string& output) const {
-    // The points are read from the data file; writing them over it would lose it.
-    if (data::sameFile(output, currentDataFile())) {
-        return failure(msg::kCannotExport, data::Error(data::ErrorKind::SameFile));
-    }
-    return std::nullopt;
+    auto refused = session::exportRefusal(currentDataFile(), output);
+    if (!refused) return std::nullopt;
+    return std::move(refused->outcome);
 }
 
 std::optional<long> showMapFailure(const data::ReadReport& report) {

@@ -70,8 +70,9 @@ struct Outcome {
     bool dataFileChosen = false;       // new or open made a file the current data file
 };
 
-// What a click on the scan did: the fields it wrote with the compute command's outcome, or,
-// when it measured nothing, a note for the scan window's status line and the position emptied.
+// What a click on the scan did: the fields it wrote with the compute command's outcome, and a
+// note for the scan window's status line: the position and distances it measured or, when it
+// measured nothing, why, the position emptied. No note when the compute command has a message.
 struct ScanClick {
     Outcome outcome;
     std::string note;
@@ -106,17 +107,17 @@ class Session {
     Outcome openSettings(Asker& asker);
     Outcome saveSettings(const FieldTexts& fields, Asker& asker);
 
-    // The current data file as a document, or why not (no data file: NotFound, line 0).
-    [[nodiscard]] data::Result<data::PointDocument> currentDocument() const;
-    // Appends the plan's chosen points to the current data file in one write, then takes them
-    // into the table and onto the sheet as register does. A current data file that is no data
-    // file (see data::checkDataFile) is refused with nothing written.
+    // Appends the plan's chosen points to the current data file as the command line's import
+    // appends them (appendImport, refused points left out), then takes them into the table and
+    // onto the sheet as register does. A current data file that is no data file (see
+    // data::checkDataFile) is refused with nothing written.
     Outcome importPoints(const FieldTexts& fields, const ImportPlan& plan);
     // Why the points of source cannot go into the current data file: there is none, it is no
     // data file, or it is source itself (by device and inode, so a second name or a link too).
     // nullopt when they can; asked before the source is read.
     [[nodiscard]] std::optional<Outcome> importRefusal(const std::string& source) const;
-    // Why an export cannot be written to output: it is the current data file itself.
+    // Why an export cannot be written to output: it is the current data file itself. The
+    // window's side of session/exchangecommand's refusals, asked before anything else.
     [[nodiscard]] std::optional<Outcome> exportRefusal(const std::string& output) const;
 
     // For the image save, whose writing is the window's: the dialog with the name it remembers,
@@ -146,6 +147,9 @@ class Session {
     // The scan of a settings file just loaded becomes the sheet's; one that is not where the
     // file says is asked for again.
     void takeSettingsScan(Asker& asker);
+    // The record as the table's entry after the count, and its ring where it is on the sheet;
+    // false, nothing stored, when the table is full.
+    bool storeAndProject(const data::Record& record, const data::SheetExtent& extent, Outcome& out);
 
     std::unique_ptr<data::PointTable> table_;
     std::optional<long> count_;
@@ -154,6 +158,11 @@ class Session {
     bool mapDrawn_ = false;  // show map has drawn a sheet's grid and labels
     std::optional<data::SheetScan> scan_;
 };
+
+// A write into file that failed: another writer kept it out (kDataFileBusy) whatever the
+// command, or any other failure with the command's own message.
+[[nodiscard]] Outcome writeFailure(const Message& usual, const std::optional<data::Error>& error,
+                                   const std::string& file);
 
 // The sheet's texts as a settings file gives them back: the scale, then Text2, Text3 and Text4,
 // and the four sides formatted "###.#".

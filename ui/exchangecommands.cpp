@@ -5,22 +5,12 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "session/exchangecommand.hpp"
 #include "ui/exchangedialogs.hpp"
 #include "ui/prompts.hpp"
 
 namespace ridgemap::ui {
-namespace {
-
-session::Outcome failure(const session::Message& message, const data::Error& error) {
-    session::Outcome out;
-    out.message = message;
-    out.error = error;
-    return out;
-}
-
-}  // namespace
 
 void ExchangeCommands::exportPoints() {
     if (session().currentDataFile().empty()) {
@@ -41,18 +31,8 @@ void ExchangeCommands::exportPoints() {
     if (const auto refused = session().exportRefusal(*path)) return apply(*refused);
     if (!session::Session::mayReplace(*path, session::msg::kOverwriteFile, asker())) return;
 
-    const auto document = session().currentDocument();
-    if (!document) return apply(failure(session::msg::kCannotExport, document.error()));
-    // Written as it is made, into a file that takes the old one's place only when it is whole.
-    const auto result = session::exportToFile(*document, choice.format, choice.datum, *path);
-    if (!result) return apply(failure(session::msg::kCannotExport, result.error()));
-    std::vector<std::string> passed;
-    for (const session::PassedLine& p : result->passed) {
-        passed.push_back(session::msg::lineNote(p.line, p.why));
-    }
-    session::Outcome out;
-    out.message = session::msg::exported(result->points, passed);
-    apply(out);
+    apply(session::exportCommand(session().currentDataFile(), choice.format, choice.datum, *path)
+              .outcome);
 }
 
 void ExchangeCommands::importPoints() {
@@ -69,12 +49,10 @@ void ExchangeCommands::importPoints() {
     if (!prompts().runDialog(options)) return;
     exchangeDatum_ = options.choice().datum;
 
-    auto plan = session::planImport(*path, exchangeDatum_, options.choice().encoding);
-    if (!plan) {
-        return apply(
-            failure(session::msg::cannotReadPoints(plan.error().description()), plan.error()));
-    }
-    ImportPreviewDialog preview(std::move(plan).value(), &window());
+    session::PlannedImport planned = session::planImportCommand(
+        *path, session().currentDataFile(), exchangeDatum_, options.choice().encoding);
+    if (!planned.plan) return apply(planned.outcome);
+    ImportPreviewDialog preview(std::move(*planned.plan), &window());
     if (!prompts().runDialog(preview)) return;
     apply(session().importPoints(fieldTexts(), preview.plan()));
     emit pointsAppended();

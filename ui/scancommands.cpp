@@ -117,15 +117,7 @@ void ScanCommands::showSettingsScan() {
 void ScanCommands::locateOnScan(QPointF at) {
     const session::ScanClick click = session().locateOnScan(fieldTexts(), {at.x(), at.y()});
     apply(click.outcome);
-    if (!click.note.empty()) {
-        scanWindow_->showNote(qs(click.note));
-        return;
-    }
-    const session::FieldTexts f = fieldTexts();
-    if (!click.outcome.message && !f[Field::Latitude].empty()) {
-        scanWindow_->showNote(qs(session::msg::scanLocated(
-            f[Field::Latitude], f[Field::Longitude], f[Field::FromLeft], f[Field::FromBottom])));
-    }
+    if (!click.note.empty()) scanWindow_->showNote(qs(click.note));
 }
 
 void ScanCommands::showSheetHints() {

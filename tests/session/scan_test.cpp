@@ -217,7 +217,8 @@ TEST_F(ScanSession, AClickWritesTheRulerDistancesAndComputes) {
     f[Field::FromTop] = "20";
     // The middle of the frame is the middle of the sheet.
     const ScanClick middle = session.locateOnScan(f, {2260, 1850});
-    EXPECT_EQ(middle.note, "");
+    // The status line says what the click measured, as the fields will hold it.
+    EXPECT_EQ(middle.note, "緯度 35.4730　経度 136.4115（左辺から 226.00、下辺から 185.00）");
     EXPECT_EQ(middle.outcome.writes, (Writes{{Field::FromRight, ""},
                                              {Field::FromTop, ""},
                                              {Field::FromLeft, "226.00"},
@@ -248,6 +249,7 @@ TEST_F(ScanSession, AClickWritesTheRulerDistancesAndComputes) {
     EXPECT_EQ(w[7], (std::pair<Field, std::string>{Field::FromBottom, "184.90"}));
     EXPECT_EQ(Writes(w.begin() + 8, w.end()),
               (Writes{{Field::Latitude, "35.4730"}, {Field::Longitude, "136.4115"}}));
+    EXPECT_EQ(expected.note, msg::scanLocated("35.4730", "136.4115", "225.98", "184.90"));
 }
 
 // A click that measures nothing empties the position of the point before, so that it is not
@@ -279,11 +281,14 @@ TEST_F(ScanSession, ClicksThatMeasureNothing) {
     for (const auto& p : places) {
         SCOPED_TRACE(testing::Message() << p.at.x << ", " << p.at.y);
         const ScanClick click = session.locateOnScan(f, p.at);
-        EXPECT_EQ(click.note, p.measured ? "" : msg::kScanOutsideFrame);
         if (p.measured) {
-            EXPECT_EQ(click.outcome.writes.size(), 6u);  // four distances and the position
-            EXPECT_NE(click.outcome.writes.back().second, "");
+            const Writes& w = click.outcome.writes;
+            ASSERT_EQ(w.size(), 6u);  // four distances and the position
+            EXPECT_NE(w.back().second, "");
+            EXPECT_EQ(click.note,
+                      msg::scanLocated(w[4].second, w[5].second, w[2].second, w[3].second));
         } else {
+            EXPECT_EQ(click.note, msg::kScanOutsideFrame);
             EXPECT_EQ(click.outcome.writes, kNoPosition);
         }
     }
@@ -294,6 +299,7 @@ TEST_F(ScanSession, ClicksThatMeasureNothing) {
     const ScanClick partial = session.locateOnScan(f, {2260, 1850});
     EXPECT_EQ(partial.outcome.message, msg::kMissingInput);
     EXPECT_EQ(partial.outcome.writes, kNoPosition);
+    EXPECT_EQ(partial.note, "");  // the message says it
 
     sides("", "", "", "");
     f[Field::South].clear();
@@ -308,6 +314,7 @@ TEST_F(ScanSession, ClicksThatMeasureNothing) {
     const ScanClick flat = session.locateOnScan(f, {2260, 1850});
     EXPECT_EQ(flat.outcome.message, msg::kCannotCompute);
     EXPECT_EQ(flat.outcome.writes, kNoPosition);
+    EXPECT_EQ(flat.note, "");
 }
 
 TEST_F(ScanSession, TheDataFilesPointsOnTheSheetAreMarkedOnTheScan) {

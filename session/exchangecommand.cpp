@@ -1,0 +1,172 @@
+#include "session/exchangecommand.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/cp932.hpp"
+#include "data/document.hpp"
+#include "data/fileio.hpp"
+#include "session/messages.hpp"
+
+namespace ridgemap::session {
+namespace {
+
+// A command that failed. The window's detail names no file (its message says which one the
+// command is about); the command line names file before the reason.
+template <class Result = ExchangeOutcome>
+Result failure(const Message& m, const data::Error& error, std::string file) {
+    Result out;
+    out.outcome.message = m;
+    out.outcome.error = error;
+    out.failed = true;
+    out.file = std::move(file);
+    return out;
+}
+
+// The data file's records are not converted, or the output cannot be written: the first is
+// about the data file, the second about the output.
+bool aboutThePoints(const data::Error& e) {
+    return e.kind == data::ErrorKind::NoGeodesyData || e.kind == data::ErrorKind::CannotConvert;
+}
+
+ExportOutcome outcomeOf(data::Result<ExportReport> result, const std::string& dataFile,
+                        const std::string& output) {
+    if (!result) {
+        const data::Error& e = result.error();
+        return failure<ExportOutcome>(msg::kCannotExport, e, aboutThePoints(e) ? dataFile : output);
+    }
+    ExportOutcome out;
+    out.report = std::move(result).value();
+    std::vector<std::string> passed;
+    passed.reserve(out.report.passed.size());
+    for (const PassedLine& p : out.report.passed) passed.push_back(msg::lineNote(p.line, p.why));
+    out.outcome.message = msg::exported(out.report.points, passed);
+    return out;
+}
+
+}  // namespace
+
+std::optional<ExchangeOutcome> exportRefusal(const std::string& dataFile,
+                                             const std::string& output) {
+    // The points are read from the data file; writing them over it would lose it.
+    if (data::sameFile(output, dataFile)) {
+        return failure(msg::kCannotExport, data::Error(data::ErrorKind::SameFile), output);
+    }
+    return std::nullopt;
+}
+
+ExportOutcome exportCommand(const std::string& dataFile, ExchangeFormat format, data::Datum datum,
+                            const std::string& output) {
+    if (auto refused = exportRefusal(dataFile, output)) {
+        ExportOutcome out;
+        static_cast<ExchangeOutcome&>(out) = std::move(*refused);
+        return out;
+    }
+    const auto document = data::readDocument(dataFile);
+    if (!document) return failure<ExportOutcome>(msg::kCannotExport, document.error(), dataFile);
+    // Written as it is made, into a file that takes the old one's place only when it is whole.
+    return outcomeOf(exportToFile(*document, format, datum, output), dataFile, output);
+}
+
+ExportOutcome exportCommand(const std::string& dataFile, ExchangeFormat format, data::Datum datum,
+                            data::ByteSink& out) {
+    const auto document = data::readDocument(dataFile);
+    if (!document) return failure<ExportOutcome>(msg::kCannotExport, document.error(), dataFile);
+    return outcomeOf(exportPoints(*document, format, datum, out), dataFile, {});
+}
+
+std::optional<ExchangeOutcome> importRefusal(const std::string& source, const std::string& dataFile,
+                                             data::MissingFile missing) {
+    // A GPX, a text or the source itself given as the data file by a slip is named at once and
+    // never written to.
+    if (const data::Status target = data::checkDataFile(dataFile); !target) {
+        return failure(msg::kCannotImport, target.error(), dataFile);
+    }
+    if (data::sameFile(source, dataFile)) {
+        return failure(msg::kCannotImport, data::Error(data::ErrorKind::SameFile), dataFile);
+    }
+    // Asked before anything is read, so that a dry run and an import of no points fail where
+    // the import itself would.
+    if (missing == data::MissingFile::Refuse) {
+        if (auto there = data::InputFile::open(dataFile); !there) {
+            return failure(msg::kCannotImport, there.error(), dataFile);
+        }
+    }
+    return std::nullopt;
+}
+
+PlannedImport planImportCommand(const std::string& source, const std::string& dataFile,
+                                data::Datum datum, data::TextEncoding encoding,
+                                data::MissingFile missing) {
+    PlannedImport out;
+    if (auto refused = importRefusal(source, dataFile, missing)) {
+        static_cast<ExchangeOutcome&>(out) = std::move(*refused);
+        return out;
+    }
+    auto plan = planImport(source, datum, encoding);
+    if (!plan) {
+        const data::Error& e = plan.error();
+        return failure<PlannedImport>(msg::cannotReadPoints(e.description()), e, source);
+    }
+    out.plan = std::move(plan).value();
+    return out;
+}
+
+bool taken(const IncomingPoint& point) {
+    return point.chosen && !point.refusal;
+}
+
+std::string shownLine(const IncomingPoint& point) {
+    const std::string_view line = point.line;
+    return data::decodeCp932(line.substr(0, line.size() - 2));
+}
+
+ImportOutcome appendImport(const std::string& dataFile, const ImportPlan& plan,
+                           const ImportOptions& options) {
+    ImportOutcome out;
+    const bool refused = std::any_of(plan.points.begin(), plan.points.end(),
+                                     [](const IncomingPoint& p) { return p.refusal.has_value(); });
+    out.taken = static_cast<std::size_t>(std::count_if(
+        plan.points.begin(), plan.points.end(), [](const IncomingPoint& p) { return taken(p); }));
+    const bool allOrNone = refused && !options.skipRefused;
+    if (options.dryRun) {
+        out.failed = allOrNone;
+        return out;
+    }
+    if (allOrNone) {
+        out.failed = out.keptOut = true;
+        return out;
+    }
+    if (const data::Status target = data::checkDataFile(dataFile); !target) {
+        return failure<ImportOutcome>(msg::kCannotImport, target.error(), dataFile);
+    }
+    if (const data::Status appended =
+            data::appendLines(dataFile, chosenLines(plan), options.missing);
+        !appended) {
+        ImportOutcome failed;
+        failed.outcome = writeFailure(msg::kCannotImport, appended.error(), dataFile);
+        failed.failed = true;
+        failed.file = dataFile;
+        return failed;
+    }
+    out.outcome.message = msg::imported(out.taken);
+    return out;
+}
+
+ImportCommand importCommand(const std::string& source, const std::string& dataFile,
+                            data::Datum datum, data::TextEncoding encoding,
+                            const ImportOptions& options) {
+    ImportCommand out;
+    PlannedImport planned = planImportCommand(source, dataFile, datum, encoding, options.missing);
+    if (!planned.plan) {
+        static_cast<ExchangeOutcome&>(out) = std::move(planned);
+        return out;
+    }
+    static_cast<ImportOutcome&>(out) = appendImport(dataFile, *planned.plan, options);
+    out.plan = std::move(planned.plan);
+    return out;
+}
+
+}  // namespace ridgemap::session
