@@ -64,12 +64,12 @@ void ExchangeCommands::importPoints() {
     if (!path) return;
     if (const auto refused = session().importRefusal(*path)) return apply(*refused);
     // The encoding starts at the guess each time: the user's word is for the one file.
-    ExchangeDialog options(ExchangeDialog::Purpose::Import, {exchangeFormat_, exchangeDatum_},
+    ExchangeDialog options(ExchangeDialog::Purpose::Import, {exchangeFormat_, importDatum_},
                            &window());
     if (!prompts().runDialog(options)) return;
-    exchangeDatum_ = options.choice().datum;
+    importDatum_ = options.choice().datum;
 
-    auto plan = session::planImport(*path, exchangeDatum_, options.choice().encoding);
+    auto plan = session::planImport(*path, importDatum_, options.choice().encoding);
     if (!plan) {
         return apply(
             failure(session::msg::cannotReadPoints(plan.error().description()), plan.error()));

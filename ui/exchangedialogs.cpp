@@ -46,6 +46,9 @@ ExchangeDialog::ExchangeDialog(Purpose purpose, const ExchangeChoice& initial, Q
     setObjectName(exporting ? QStringLiteral("ExportDialog") : QStringLiteral("ImportDatumDialog"));
     setWindowTitle(qs(exporting ? session::msg::kTitleExport : session::msg::kTitleImport));
     auto* layout = new QVBoxLayout(this);
+    // The dialog takes the size its texts need, and again when the accuracy line changes: the
+    // other datum's line wraps onto a second line.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     if (exporting) {
         auto* format = new QGroupBox(QStringLiteral("形式"), this);
@@ -60,7 +63,8 @@ ExchangeDialog::ExchangeDialog(Purpose purpose, const ExchangeChoice& initial, Q
         layout->addWidget(format);
     }
 
-    auto* datum = new QGroupBox(QStringLiteral("データファイルの測地系"), this);
+    datum_ = new QGroupBox(QStringLiteral("データファイルの測地系"), this);
+    QGroupBox* datum = datum_;
     datum->setObjectName(QStringLiteral("DatumGroup"));
     auto* column = new QVBoxLayout(datum);
     jgd2000_ = radio("DatumJgd2000", QStringLiteral("世界測地系（JGD2000/JGD2011）(&W)"), datum);
@@ -121,6 +125,12 @@ void ExchangeDialog::showAccuracy() {
                           ? data::datumConversionText(datum, data::Datum::Jgd2000)
                           : data::datumConversionText(data::Datum::Jgd2000, datum);
     accuracy_->setText(qs(text ? *text : text.error().description()));
+    // Laid out again at once rather than at the next turn of the event loop, so the dialog is
+    // never seen with the new line squeezed into the old one's height.
+    if (isVisible()) {
+        datum_->updateGeometry();
+        layout()->activate();
+    }
 }
 
 ImportPreviewDialog::ImportPreviewDialog(session::ImportPlan plan, QWidget* parent)

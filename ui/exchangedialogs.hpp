@@ -9,6 +9,7 @@
 #include "session/exchange.hpp"
 
 class QDialogButtonBox;
+class QGroupBox;
 class QLabel;
 class QRadioButton;
 class QTableWidget;
@@ -44,6 +45,7 @@ class ExchangeDialog final : public QDialog {
     QRadioButton* csv_ = nullptr;
     QRadioButton* jgd2000_ = nullptr;
     QRadioButton* tokyo_ = nullptr;
+    QGroupBox* datum_ = nullptr;
     QLabel* accuracy_ = nullptr;
     QRadioButton* utf8_ = nullptr;  // null for an export
     QRadioButton* cp932_ = nullptr;

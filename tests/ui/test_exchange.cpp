@@ -537,13 +537,14 @@ TEST_F(Exchange, DialogsRememberTheLastChoiceAndFile) {
     ASSERT_EQ(prompts->dialogs.size(), 1u);
     EXPECT_EQ(prompts->dialogs[0].request.fileName, out);
 
-    // The import's datum is the data file's too; its file dialog shows both kinds at once.
+    // The import keeps a datum of its own, not the export's; its file dialog shows both kinds at
+    // once.
     forget();
     prompts->paths.push_back(out);
     prompts->dialogScripts.push_back(
         [&](QDialog& d) { tokyo = d.findChild<QRadioButton*>("DatumTokyo")->isChecked(); });
     menu(kImportPoints);
-    EXPECT_TRUE(tokyo);
+    EXPECT_FALSE(tokyo);
     ASSERT_EQ(prompts->dialogs.size(), 1u);
     EXPECT_EQ(prompts->dialogs[0].request.name, kExchangeDialog);
     EXPECT_FALSE(prompts->dialogs[0].save);
@@ -553,6 +554,51 @@ TEST_F(Exchange, DialogsRememberTheLastChoiceAndFile) {
     EXPECT_EQ(ui::qtFilter(both),
               "GPX・CSV（*.GPX,*.CSV） (*.GPX *.CSV *.gpx *.csv);;GPX（*.GPX） (*.GPX *.gpx);;"
               "CSV（*.CSV） (*.CSV *.csv)");
+}
+
+// Each dialog comes back at the datum it was last left at, whatever the other did meanwhile.
+TEST_F(Exchange, ImportAndExportRememberTheirDatumApart) {
+    sheet();
+    const QString data = openData("KITA.MND", "MeshSize=-1\r\n");
+    const QString in = path("in.csv");
+    writeBytes(in, "name,lat,lon,ele\r\nA,35.5,136.5,1\r\n");
+    std::vector<std::string> seen;  // each dialog's datum as it came up
+    auto note = [&seen](const char* which, QDialog& d) {
+        seen.push_back(std::string(which) + (d.findChild<QRadioButton*>("DatumTokyo")->isChecked()
+                                                 ? " tokyo"
+                                                 : " world"));
+    };
+    auto exportOn = [&](Datum datum) {
+        forget();
+        prompts->dialogScripts.push_back([&, datum](QDialog& d) {
+            note("export", d);
+            choose(ExchangeFormat::Gpx, datum)(d);
+        });
+        menu(kExportPoints);  // the file dialog is cancelled
+    };
+    auto importOn = [&](Datum datum) {
+        forget();
+        prompts->paths.push_back(in);
+        prompts->dialogScripts.push_back([&, datum](QDialog& d) {
+            note("import", d);
+            choose(std::nullopt, datum)(d);
+        });
+        prompts->dialogScripts.push_back(press(Qt::Key_Escape));  // the preview
+        menu(kImportPoints);
+        EXPECT_EQ(prompts->ranDialogs,
+                  (std::vector<QString>{"ImportDatumDialog", "ImportPreviewDialog"}));
+    };
+    exportOn(Datum::Tokyo);
+    importOn(Datum::Tokyo);
+    exportOn(Datum::Jgd2000);
+    importOn(Datum::Jgd2000);
+    importOn(Datum::Tokyo);
+    exportOn(Datum::Jgd2000);
+    importOn(Datum::Jgd2000);
+    EXPECT_EQ(seen, (std::vector<std::string>{"export world", "import world", "export tokyo",
+                                              "import tokyo", "import world", "export world",
+                                              "import tokyo"}));
+    EXPECT_EQ(readBytes(data), "MeshSize=-1\r\n");
 }
 
 }  // namespace

@@ -99,6 +99,66 @@ TEST(ExchangeDialogs, ImportAsksTheDatumAloneAndEscCancels) {
     EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
+// Every label of the dialog shows whole: as tall as its text needs at its width (a wrapped one)
+// or as its size hint (any other), inside its parent and the dialog; the dialog no smaller than
+// its own hints.
+void expectNothingClipped(const QDialog& d, const QString& state) {
+    SCOPED_TRACE(state.toStdString());
+    EXPECT_GE(d.width(), d.sizeHint().width());
+    EXPECT_GE(d.height(), d.sizeHint().height());
+    EXPECT_GE(d.width(), d.minimumSizeHint().width());
+    EXPECT_GE(d.height(), d.minimumSizeHint().height());
+    int shown = 0;
+    for (const QLabel* label : d.findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        ++shown;
+        SCOPED_TRACE(label->text().toStdString());
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        } else {
+            EXPECT_GE(label->height(), label->sizeHint().height());
+            EXPECT_GE(label->width(), label->sizeHint().width());
+        }
+        const QRect in(label->mapTo(&d, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(d.rect().contains(in)) << in.y() << "+" << in.height() << " in " << d.height();
+        EXPECT_TRUE(label->parentWidget()->contentsRect().contains(label->geometry()));
+    }
+    EXPECT_GE(shown, 1);
+}
+
+// Both dialogs come up at either datum and are switched to the other and back: the accuracy
+// line that wraps at 日本測地系 is never cut at its top or bottom.
+TEST(ExchangeDialogs, TheAccuracyLineShowsWholeAtEitherDatum) {
+    for (const auto purpose : {ExchangeDialog::Purpose::Export, ExchangeDialog::Purpose::Import}) {
+        for (const Datum first : {Datum::Jgd2000, Datum::Tokyo}) {
+            ExchangeDialog d(purpose, {ExchangeFormat::Gpx, first});
+            showActive(d);
+            const QString name = d.objectName() + (first == Datum::Tokyo ? " tokyo" : " world");
+            auto* accuracy = d.findChild<QLabel*>("DatumAccuracy");
+            ASSERT_NE(accuracy, nullptr);
+            const int firstHeight = accuracy->height();
+            expectNothingClipped(d, name + " as shown");
+            const int other = first == Datum::Tokyo ? Qt::Key_W : Qt::Key_T;
+            accessKey(other);
+            ASSERT_NE(d.choice().datum, first);
+            expectNothingClipped(d, name + " switched");
+            // The Tokyo line is the longer one: the test saw it wrap.
+            if (first == Datum::Jgd2000) {
+                EXPECT_GT(accuracy->height(), firstHeight);
+            } else {
+                EXPECT_LT(accuracy->height(), firstHeight);
+            }
+            QCoreApplication::processEvents();
+            expectNothingClipped(d, name + " switched, after the events");
+            accessKey(first == Datum::Tokyo ? Qt::Key_T : Qt::Key_W);
+            ASSERT_EQ(d.choice().datum, first);
+            QCoreApplication::processEvents();
+            expectNothingClipped(d, name + " back");
+            EXPECT_EQ(accuracy->height(), firstHeight);
+        }
+    }
+}
+
 // The import's encoding by its access keys; the guess to begin with. An export has none to ask.
 TEST(ExchangeDialogs, ImportAsksTheEncodingByAccessKeys) {
     ExchangeDialog d(ExchangeDialog::Purpose::Import, {ExchangeFormat::Csv, Datum::Jgd2000});
