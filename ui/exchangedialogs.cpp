@@ -94,8 +94,7 @@ ExchangeDialog::ExchangeDialog(Purpose purpose, const ExchangeChoice& initial, Q
         layout->addWidget(format);
     }
 
-    datum_ = new QGroupBox(QStringLiteral("データファイルの測地系"), this);
-    QGroupBox* datum = datum_;
+    auto* datum = datum_ = new QGroupBox(QStringLiteral("データファイルの測地系"), this);
     datum->setObjectName(QStringLiteral("DatumGroup"));
     auto* column = new QVBoxLayout(datum);
     jgd2000_ = radio("DatumJgd2000", QStringLiteral("世界測地系（JGD2000/JGD2011）(&W)"), datum);
@@ -327,8 +326,8 @@ bool ImportPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
         cells_->endEdit();
         return true;
     }
-    // Space anywhere on a row toggles its box: a name cannot hold a half-width blank anyway, so
-    // the key need not start an edit there.
+    // Space anywhere on a row toggles its box: a name cannot hold a half-width blank, and no
+    // other text is worth starting with one, so the key need not start an edit there.
     if (watched == table_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
