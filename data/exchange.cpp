@@ -37,9 +37,15 @@ Record recordFrom(P&& point, double latitude, double longitude) {
         if (point.elevation) {
             r.elevation = core::plainNumber(std::round(*point.elevation * 10.0) / 10.0);
         }
-        r.index = std::forward<P>(point).index;
+        // GPS units and gpsbabel copy the name into cmt and desc: a copy says nothing new.
+        const auto own = [&r](auto&& text) {
+            return detail::trimBlanks(text) == detail::trimBlanks(r.name)
+                       ? std::string()
+                       : std::string(std::forward<decltype(text)>(text));
+        };
+        r.index = own(std::forward<P>(point).index);
         r.attribute = std::forward<P>(point).attribute;
-        r.comment = std::forward<P>(point).comment;
+        r.comment = own(std::forward<P>(point).comment);
     }
     if (r.latitude.empty()) r.latitude = core::packedForDisplay(latitude, core::kLatitudePattern);
     if (r.longitude.empty()) {

@@ -162,7 +162,9 @@ class PointWriter {
 // in that file's datum). Its exact texts where it has them; a latitude or longitude missing from
 // them is made from the position as the window shows computed angles ("35.2126", "138.4339").
 // A point without exact texts takes the plain fields, its elevation rounded to the decimetre a
-// data file keeps ("3776.24" -> "3776.2", "1500" stays "1500").
+// data file keeps ("3776.24" -> "3776.2", "1500" stays "1500"), and leaves out an index or a
+// comment that only repeats the name (blanks at either end aside), as GPS units and gpsbabel
+// write the name into cmt and desc too.
 [[nodiscard]] Record recordOf(const ExchangePoint& point, double latitude, double longitude);
 [[nodiscard]] Record recordOf(ExchangePoint&& point, double latitude, double longitude);
 

@@ -44,13 +44,13 @@ void ExchangeCommands::importPoints() {
     if (!path) return;
     if (const auto refused = session().importRefusal(*path)) return apply(*refused);
     // The encoding starts at the guess each time: the user's word is for the one file.
-    ExchangeDialog options(ExchangeDialog::Purpose::Import, {exchangeFormat_, exchangeDatum_},
+    ExchangeDialog options(ExchangeDialog::Purpose::Import, {exchangeFormat_, importDatum_},
                            &window());
     if (!prompts().runDialog(options)) return;
-    exchangeDatum_ = options.choice().datum;
+    importDatum_ = options.choice().datum;
 
     session::PlannedImport planned = session::planImportCommand(
-        *path, session().currentDataFile(), exchangeDatum_, options.choice().encoding);
+        *path, session().currentDataFile(), importDatum_, options.choice().encoding);
     if (!planned.plan) return apply(planned.outcome);
     ImportPreviewDialog preview(std::move(*planned.plan), &window());
     if (!prompts().runDialog(preview)) return;

@@ -19,9 +19,11 @@ class ExchangeCommands final : public CommandGroup {
     void pointsAppended();
 
   private:
-    // The export and import dialogs start where they were last left.
+    // The export and import dialogs start where they were last left, each at its own datum: what
+    // comes in from a GPS and what goes out to a map program are choices of their own.
     session::ExchangeFormat exchangeFormat_ = session::ExchangeFormat::Gpx;
-    data::Datum exchangeDatum_ = data::Datum::Jgd2000;
+    data::Datum exchangeDatum_ = data::Datum::Jgd2000;  // the export's
+    data::Datum importDatum_ = data::Datum::Jgd2000;
 };
 
 }  // namespace ridgemap::ui

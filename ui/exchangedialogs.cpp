@@ -1,17 +1,24 @@
 #include "ui/exchangedialogs.hpp"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "session/messages.hpp"
@@ -27,6 +34,30 @@ QRadioButton* radio(const char* name, const QString& caption, QWidget* parent) {
     auto* r = new QRadioButton(caption, parent);
     r->setObjectName(QString::fromLatin1(name));
     return r;
+}
+
+bool isEnter(QEvent* event) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The record's field a column shows and edits; none for the position and the reason.
+std::optional<data::RecordField> editedField(int column) {
+    using data::RecordField;
+    switch (column) {
+        case ImportPreviewDialog::Name:
+            return RecordField::Name;
+        case ImportPreviewDialog::Elevation:
+            return RecordField::Elevation;
+        case ImportPreviewDialog::Index:
+            return RecordField::Index;
+        case ImportPreviewDialog::Attribute:
+            return RecordField::Attribute;
+        case ImportPreviewDialog::Comment:
+            return RecordField::Comment;
+        default:
+            return std::nullopt;
+    }
 }
 
 QDialogButtonBox* okCancel(QDialog* dialog) {
@@ -46,6 +77,9 @@ ExchangeDialog::ExchangeDialog(Purpose purpose, const ExchangeChoice& initial, Q
     setObjectName(exporting ? QStringLiteral("ExportDialog") : QStringLiteral("ImportDatumDialog"));
     setWindowTitle(qs(exporting ? session::msg::kTitleExport : session::msg::kTitleImport));
     auto* layout = new QVBoxLayout(this);
+    // The dialog takes the size its texts need, and again when the accuracy line changes: the
+    // other datum's line wraps onto a second line.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     if (exporting) {
         auto* format = new QGroupBox(QStringLiteral("形式"), this);
@@ -60,7 +94,7 @@ ExchangeDialog::ExchangeDialog(Purpose purpose, const ExchangeChoice& initial, Q
         layout->addWidget(format);
     }
 
-    auto* datum = new QGroupBox(QStringLiteral("データファイルの測地系"), this);
+    auto* datum = datum_ = new QGroupBox(QStringLiteral("データファイルの測地系"), this);
     datum->setObjectName(QStringLiteral("DatumGroup"));
     auto* column = new QVBoxLayout(datum);
     jgd2000_ = radio("DatumJgd2000", QStringLiteral("世界測地系（JGD2000/JGD2011）(&W)"), datum);
@@ -121,7 +155,51 @@ void ExchangeDialog::showAccuracy() {
                           ? data::datumConversionText(datum, data::Datum::Jgd2000)
                           : data::datumConversionText(data::Datum::Jgd2000, datum);
     accuracy_->setText(qs(text ? *text : text.error().description()));
+    // Laid out again at once rather than at the next turn of the event loop, so the dialog is
+    // never seen with the new line squeezed into the old one's height.
+    if (isVisible()) {
+        datum_->updateGeometry();
+        layout()->activate();
+    }
 }
+
+// The preview's cells are edited in place. Enter ends an edit here and goes no further: the view
+// would pass it on to the dialog, whose default button runs the import.
+class ImportPreviewDialog::CellDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        editor_ = QStyledItemDelegate::createEditor(parent, option, index);
+        return editor_;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (editor == editor_) editor_ = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    [[nodiscard]] bool isEditing() const { return editor_ != nullptr; }
+    // Takes the open editor's text in and closes it; false when no edit is open.
+    bool endEdit() {
+        if (!editor_) return false;
+        QWidget* editor = editor_;
+        editor_ = nullptr;
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == editor_ && event->type() == QEvent::KeyPress && isEnter(event)) {
+            return endEdit();
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+  private:
+    mutable QPointer<QWidget> editor_;  // the one open, if any
+};
 
 ImportPreviewDialog::ImportPreviewDialog(session::ImportPlan plan, QWidget* parent)
     : QDialog(parent), plan_(std::move(plan)) {
@@ -145,11 +223,16 @@ ImportPreviewDialog::ImportPreviewDialog(session::ImportPlan plan, QWidget* pare
         {QStringLiteral("取込"), qs(session::msg::fieldLabel(RecordField::Name)),
          qs(session::msg::fieldLabel(RecordField::Latitude)),
          qs(session::msg::fieldLabel(RecordField::Longitude)),
-         qs(session::msg::fieldLabel(RecordField::Elevation)), QStringLiteral("理由")});
+         qs(session::msg::fieldLabel(RecordField::Elevation)),
+         qs(session::msg::fieldLabel(RecordField::Index)),
+         qs(session::msg::fieldLabel(RecordField::Attribute)),
+         qs(session::msg::fieldLabel(RecordField::Comment)), QStringLiteral("理由")});
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setSelectionBehavior(QAbstractItemView::SelectItems);
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
+    cells_ = new CellDelegate(table_);
+    table_->setItemDelegate(cells_);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->installEventFilter(this);
     for (int row = 0; row < table_->rowCount(); ++row) fillRow(row);
@@ -192,11 +275,15 @@ void ImportPreviewDialog::fillRow(int row) {
              Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
                  (p.refusal ? Qt::ItemFlags() : Qt::ItemFlags(Qt::ItemIsEnabled)));
     box->setCheckState(p.chosen && !p.refusal ? Qt::Checked : Qt::Unchecked);
-    item(Name, p.record.name, shown | Qt::ItemIsEditable);
+    for (const int column : {Name, Elevation, Index, Attribute, Comment}) {
+        item(column, data::fieldText(p.record, *editedField(column)), shown | Qt::ItemIsEditable);
+    }
     for (const auto& [column, text] :
-         {std::pair{Latitude, &p.record.latitude}, std::pair{Longitude, &p.record.longitude},
-          std::pair{Elevation, &p.record.elevation}}) {
-        item(column, *text, shown)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+         {std::pair{Latitude, &p.record.latitude}, std::pair{Longitude, &p.record.longitude}}) {
+        item(column, *text, shown);
+    }
+    for (const int column : {Latitude, Longitude, Elevation}) {
+        table_->item(row, column)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     item(Reason, p.refusal ? p.refusal->text : std::string(), shown);
 }
@@ -205,15 +292,15 @@ void ImportPreviewDialog::edited(int row, int column) {
     session::IncomingPoint& p = plan_.points[static_cast<std::size_t>(row)];
     if (column == Chosen) {
         p.chosen = !p.refusal && table_->item(row, column)->checkState() == Qt::Checked;
-    } else if (column == Name) {
-        // A point the user left out stays out when its name changes; a refused one that the
-        // edit makes writable comes in, as that is what the edit was for.
+    } else if (const auto field = editedField(column)) {
+        // A point the user left out stays out when it is edited; a refused one that the edit
+        // makes writable comes in, as that is what the edit was for.
         const bool leftOut = !p.refusal && !p.chosen;
-        p.record.name = table_->item(row, column)->text().toStdString();
+        data::fieldText(p.record, *field) = table_->item(row, column)->text().toStdString();
         session::recheck(p);
         if (leftOut && !p.refusal) p.chosen = false;
     }
-    fillRow(row);  // the name as the file will give it back, the box and the reason
+    fillRow(row);  // the texts as the file will give them back, the box and the reason
     showSummary();
 }
 
@@ -226,8 +313,21 @@ void ImportPreviewDialog::showSummary() {
 }
 
 bool ImportPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
-    // Space anywhere on a row toggles its box: a name cannot hold a half-width blank anyway, so
-    // the key need not start an edit there.
+    // While an input method composes the first text of an edit the view keeps the focus, and an
+    // Enter that reaches it would go on to the dialog: the text composed goes in, the edit ends.
+    if (watched == table_ && event->type() == QEvent::KeyPress && isEnter(event) &&
+        cells_->isEditing()) {
+        QGuiApplication::inputMethod()->commit();
+        if (table_->hasFocus()) {
+            // Ends the composition the view waits for, should no input method have done so.
+            QInputMethodEvent done;
+            QApplication::sendEvent(table_, &done);
+        }
+        cells_->endEdit();
+        return true;
+    }
+    // Space anywhere on a row toggles its box: a name cannot hold a half-width blank, and no
+    // other text is worth starting with one, so the key need not start an edit there.
     if (watched == table_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {

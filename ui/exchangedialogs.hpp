@@ -9,6 +9,7 @@
 #include "session/exchange.hpp"
 
 class QDialogButtonBox;
+class QGroupBox;
 class QLabel;
 class QRadioButton;
 class QTableWidget;
@@ -44,20 +45,33 @@ class ExchangeDialog final : public QDialog {
     QRadioButton* csv_ = nullptr;
     QRadioButton* jgd2000_ = nullptr;
     QRadioButton* tokyo_ = nullptr;
+    QGroupBox* datum_ = nullptr;
     QLabel* accuracy_ = nullptr;
     QRadioButton* utf8_ = nullptr;  // null for an export
     QRadioButton* cp932_ = nullptr;
 };
 
 // The points an import would append, one row each, as the data file would hold them:
-//   取込 (check box) | 山名 (editable) | 緯度 | 経度 | 標高 | 理由
-// A refused point's box is unchecked and disabled, its refusal the reason; editing its name
-// checks it again. Space toggles the box of the current row, F2 or typing edits the name, Enter
-// accepts, Esc cancels. The reader's warnings stand above the table.
+//   取込 (check box) | 山名 | 緯度 | 経度 | 標高 | ｲﾝﾃﾞｯｸｽ | 属性 | コメント | 理由
+// All but the position and the reason can be edited. A refused point's box is unchecked and
+// disabled, its refusal the reason; an edit checks the point again. Space toggles the box of the
+// current row, F2 or typing edits the cell, Enter while editing ends the edit (and only that),
+// Enter else accepts, Esc cancels. The reader's warnings stand above the table.
 class ImportPreviewDialog final : public QDialog {
     Q_OBJECT
   public:
-    enum Column { Chosen, Name, Latitude, Longitude, Elevation, Reason, ColumnCount };
+    enum Column {
+        Chosen,
+        Name,
+        Latitude,
+        Longitude,
+        Elevation,
+        Index,
+        Attribute,
+        Comment,
+        Reason,
+        ColumnCount
+    };
 
     explicit ImportPreviewDialog(session::ImportPlan plan, QWidget* parent = nullptr);
 
@@ -69,12 +83,15 @@ class ImportPreviewDialog final : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    class CellDelegate;
+
     void fillRow(int row);
     void edited(int row, int column);
     void showSummary();
 
     session::ImportPlan plan_;
     QTableWidget* table_ = nullptr;
+    CellDelegate* cells_ = nullptr;
     QLabel* summary_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
 };

@@ -55,6 +55,16 @@ TEST(ExchangePoint, RecordOfTakesTheExactTextsElseMakesThemFromThePosition) {
         p.comment = "c";
         return p;
     };
+    // As GPS units write a point: the name again in desc and cmt. The attribute is no copy.
+    auto copies = [](const char* name, const char* desc, const char* cmt) {
+        ExchangePoint p;
+        p.name = name;
+        p.elevation = 1500;
+        p.index = desc;
+        p.attribute = name;
+        p.comment = cmt;
+        return p;
+    };
     ExchangePoint moved = exchangePoint({"槍 ", "36.2026", "137.3857", "3180", "", "02", ""}, 0, 0);
     moved.exact->latitude.clear();
     moved.exact->longitude.clear();
@@ -84,10 +94,38 @@ TEST(ExchangePoint, RecordOfTakesTheExactTextsElseMakesThemFromThePosition) {
          -33.8567844,
          -70.25,
          {"GPS 点", "-33.5124", "-070.1500", "-3", "i", "a", "c"}},
+        {"the name copied into desc and cmt is left out",
+         copies("GPS 点", "GPS 点", "GPS 点"),
+         35.3605556,
+         138.7275,
+         {"GPS 点", "35.2138", "138.4339", "1500", "", "GPS 点", ""}},
+        {"blanks at either end do not make a copy new",
+         copies("GPS 点", " GPS 点\t", "\u3000GPS 点\r\n"),
+         35.3605556,
+         138.7275,
+         {"GPS 点", "35.2138", "138.4339", "1500", "", "GPS 点", ""}},
+        {"a text that only begins with the name, or differs in case, is its own",
+         copies("Gps 点", "gps 点", "Gps 点 山頂"),
+         35.3605556,
+         138.7275,
+         {"Gps 点", "35.2138", "138.4339", "1500", "gps 点", "Gps 点", "Gps 点 山頂"}},
+        {"an unnamed point keeps its texts",
+         copies("", "i", "c"),
+         35.3605556,
+         138.7275,
+         {"", "35.2138", "138.4339", "1500", "i", "", "c"}},
+        {"exact texts keep a comment equal to the name",
+         exchangePoint({"白山", "36.0915", "136.4617", "2702", "白山", "", "白山"}, 36.15, 136.77),
+         1,
+         2,
+         {"白山", "36.0915", "136.4617", "2702", "白山", "", "白山"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(recordOf(c.point, c.lat, c.lon), c.expected);
+        // The point handed over whole takes the same way.
+        ExchangePoint moving = c.point;
+        EXPECT_EQ(recordOf(std::move(moving), c.lat, c.lon), c.expected);
     }
 }
 

@@ -161,6 +161,34 @@ TEST_F(Gpsbabel, WritesGpxFromACsvThatWeRead) {
     }
 }
 
+// gpsbabel, as GPS units do, writes the name into cmt and desc of a point that has neither; a
+// copy becomes no インデックス or コメント of the record, while a text of the point's own stays.
+TEST_F(Gpsbabel, ItsCopiesOfTheNameBecomeNoIndexOrComment) {
+    const std::string in = dir_.path("in.csv");
+    writeBytes(in,
+               "name,lat,lon,alt,desc\r\n"
+               "間ノ岳,35.6461,138.2284,3190,\r\n"
+               "北岳,35.6745,138.2386,3193,二番目\r\n");
+    const std::string out = dir_.path("out.gpx");
+    ASSERT_TRUE(convert("unicsv", in, "gpx", out));
+    const std::string gpx = readBytes(out);
+    ASSERT_NE(gpx.find("<cmt>間ノ岳</cmt>"), std::string::npos) << gpx;
+    ASSERT_NE(gpx.find("<desc>間ノ岳</desc>"), std::string::npos) << gpx;
+
+    const Result<ExchangeRead> r = readGpx(out);
+    ASSERT_TRUE(r.ok()) << r.error().description() << "\n" << gpx;
+    ASSERT_EQ(r->points.size(), 2u) << gpx;
+    const Record copied = recordOf(r->points[0], 35.6461, 138.2284);
+    EXPECT_EQ(copied.name, "間ノ岳");
+    EXPECT_EQ(copied.elevation, "3190");
+    EXPECT_EQ(copied.index, "");
+    EXPECT_EQ(copied.comment, "");
+    // gpsbabel writes a description into both too: that is the point's own text, kept.
+    const Record own = recordOf(r->points[1], 35.6745, 138.2386);
+    EXPECT_EQ(own.index, "二番目");
+    EXPECT_EQ(own.comment, "二番目");
+}
+
 // gpsbabel keeps our record, though it moves it out of extensions and writes lat and lon with
 // nine decimals: the records come back whole, and no point counts as moved.
 TEST_F(Gpsbabel, PassesOurRecordsThrough) {

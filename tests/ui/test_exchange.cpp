@@ -234,8 +234,10 @@ TEST_F(Exchange, ImportWithAPointRenamedAndOneLeftOut) {
         ASSERT_EQ(table->rowCount(), 4);
         for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 5; ++c) {
-                EXPECT_EQ(table->item(r, ImportPreviewDialog::Name + c)->text(), rows[r][c])
-                    << r << "," << c;
+                const int column[] = {ImportPreviewDialog::Name, ImportPreviewDialog::Latitude,
+                                      ImportPreviewDialog::Longitude,
+                                      ImportPreviewDialog::Elevation, ImportPreviewDialog::Reason};
+                EXPECT_EQ(table->item(r, column[c])->text(), rows[r][c]) << r << "," << c;
             }
         }
         EXPECT_EQ(d.findChild<QLabel*>("ImportWarnings")->text(),
@@ -273,6 +275,64 @@ TEST_F(Exchange, ImportWithAPointRenamedAndOneLeftOut) {
     EXPECT_EQ(pixel(1200 + 30, 3200), kBlue);
 }
 
+// A file as gpsbabel 1.8.0 writes it from a GPS's CSV: the name again in cmt and desc of a point
+// without a description, the description in both of one with it. The copies come to nothing;
+// the elevation the GPS did not have is filled in the preview, and the edit lets the point in.
+TEST_F(Exchange, AGpsbabelFileWithItsCopiesOfTheName) {
+    const QString data = openData("KITA.MND", "MeshSize=-1\r\n");
+    const QString gpx = path("gpsbabel.gpx");
+    writeBytes(gpx,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<gpx version=\"1.0\" creator=\"GPSBabel - https://www.gpsbabel.org\" "
+               "xmlns=\"http://www.topografix.com/GPX/1/0\">\n"
+               "  <time>2024-05-20T17:32:20.745Z</time>\n"
+               "  <bounds minlat=\"35.646100000\" minlon=\"138.228400000\" maxlat=\"35.674500000\" "
+               "maxlon=\"138.238600000\"/>\n"
+               "  <wpt lat=\"35.674500000\" lon=\"138.238600000\">\n"
+               "    <ele>3193.000</ele>\n"
+               "    <name>北岳</name>\n"
+               "    <cmt>二番目</cmt>\n"
+               "    <desc>二番目</desc>\n"
+               "  </wpt>\n"
+               "  <wpt lat=\"35.646100000\" lon=\"138.228400000\">\n"
+               "    <name>間ノ岳</name>\n"
+               "    <cmt>間ノ岳</cmt>\n"
+               "    <desc>間ノ岳</desc>\n"
+               "  </wpt>\n"
+               "</gpx>\n");
+    importFrom(gpx, Datum::Jgd2000, [](QDialog& d) {
+        auto* table = d.findChild<QTableWidget*>("ImportTable");
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rowCount(), 2);
+        const auto text = [table](int row, int column) { return table->item(row, column)->text(); };
+        EXPECT_EQ(text(0, ImportPreviewDialog::Index), "二番目");
+        EXPECT_EQ(text(0, ImportPreviewDialog::Comment), "二番目");
+        EXPECT_EQ(text(1, ImportPreviewDialog::Name), "間ノ岳");
+        EXPECT_EQ(text(1, ImportPreviewDialog::Index), "");
+        EXPECT_EQ(text(1, ImportPreviewDialog::Comment), "");
+        EXPECT_EQ(text(1, ImportPreviewDialog::Reason), "未入力の項目があります");
+
+        table->setFocus();
+        table->setCurrentCell(1, ImportPreviewDialog::Elevation);
+        for (const char c : std::string("3190")) {  // typing starts the edit; then the editor
+            QTest::keyClick(QApplication::focusWidget(), c);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([table] { return QApplication::focusWidget() == table; }));
+        ASSERT_TRUE(d.isVisible());  // the Enter ended the edit only
+        EXPECT_EQ(text(1, ImportPreviewDialog::Elevation), "3190");
+        EXPECT_EQ(text(1, ImportPreviewDialog::Reason), "");
+        EXPECT_EQ(d.findChild<QLabel*>("ImportSummary")->text(), "取り込む地点：2件（全2件）");
+        QTest::keyClick(table, Qt::Key_Return);
+    });
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, "2件のデータを取り込みました");
+    EXPECT_EQ(readBytes(data),
+              "MeshSize=-1\r\n" +
+                  line({"北岳", "35.4028", "138.1419", "3193", "二番目", "", "二番目"}) +
+                  line({"間ノ岳", "35.3846", "138.1342", "3190", "", "", ""}));
+}
+
 // A GPS file read into a data file of the old datum: the position goes through the datum,
 // as the dialog says.
 TEST_F(Exchange, ImportOnTheTokyoDatum) {
@@ -293,7 +353,7 @@ TEST_F(Exchange, ImportOnTheTokyoDatum) {
     });
     prompts->dialogScripts.push_back([&cells](QDialog& d) {
         auto* table = d.findChild<QTableWidget*>("ImportTable");
-        for (int c = ImportPreviewDialog::Name; c < ImportPreviewDialog::Reason; ++c) {
+        for (int c = ImportPreviewDialog::Name; c <= ImportPreviewDialog::Elevation; ++c) {
             cells << table->item(0, c)->text();
         }
         QTest::keyClick(&d, Qt::Key_Return);
@@ -537,13 +597,14 @@ TEST_F(Exchange, DialogsRememberTheLastChoiceAndFile) {
     ASSERT_EQ(prompts->dialogs.size(), 1u);
     EXPECT_EQ(prompts->dialogs[0].request.fileName, out);
 
-    // The import's datum is the data file's too; its file dialog shows both kinds at once.
+    // The import keeps a datum of its own, not the export's; its file dialog shows both kinds at
+    // once.
     forget();
     prompts->paths.push_back(out);
     prompts->dialogScripts.push_back(
         [&](QDialog& d) { tokyo = d.findChild<QRadioButton*>("DatumTokyo")->isChecked(); });
     menu(kImportPoints);
-    EXPECT_TRUE(tokyo);
+    EXPECT_FALSE(tokyo);
     ASSERT_EQ(prompts->dialogs.size(), 1u);
     EXPECT_EQ(prompts->dialogs[0].request.name, kExchangeDialog);
     EXPECT_FALSE(prompts->dialogs[0].save);
@@ -553,6 +614,51 @@ TEST_F(Exchange, DialogsRememberTheLastChoiceAndFile) {
     EXPECT_EQ(ui::qtFilter(both),
               "GPX・CSV（*.GPX,*.CSV） (*.GPX *.CSV *.gpx *.csv);;GPX（*.GPX） (*.GPX *.gpx);;"
               "CSV（*.CSV） (*.CSV *.csv)");
+}
+
+// Each dialog comes back at the datum it was last left at, whatever the other did meanwhile.
+TEST_F(Exchange, ImportAndExportRememberTheirDatumApart) {
+    sheet();
+    const QString data = openData("KITA.MND", "MeshSize=-1\r\n");
+    const QString in = path("in.csv");
+    writeBytes(in, "name,lat,lon,ele\r\nA,35.5,136.5,1\r\n");
+    std::vector<std::string> seen;  // each dialog's datum as it came up
+    auto note = [&seen](const char* which, QDialog& d) {
+        seen.push_back(std::string(which) + (d.findChild<QRadioButton*>("DatumTokyo")->isChecked()
+                                                 ? " tokyo"
+                                                 : " world"));
+    };
+    auto exportOn = [&](Datum datum) {
+        forget();
+        prompts->dialogScripts.push_back([&, datum](QDialog& d) {
+            note("export", d);
+            choose(ExchangeFormat::Gpx, datum)(d);
+        });
+        menu(kExportPoints);  // the file dialog is cancelled
+    };
+    auto importOn = [&](Datum datum) {
+        forget();
+        prompts->paths.push_back(in);
+        prompts->dialogScripts.push_back([&, datum](QDialog& d) {
+            note("import", d);
+            choose(std::nullopt, datum)(d);
+        });
+        prompts->dialogScripts.push_back(press(Qt::Key_Escape));  // the preview
+        menu(kImportPoints);
+        EXPECT_EQ(prompts->ranDialogs,
+                  (std::vector<QString>{"ImportDatumDialog", "ImportPreviewDialog"}));
+    };
+    exportOn(Datum::Tokyo);
+    importOn(Datum::Tokyo);
+    exportOn(Datum::Jgd2000);
+    importOn(Datum::Jgd2000);
+    importOn(Datum::Tokyo);
+    exportOn(Datum::Jgd2000);
+    importOn(Datum::Jgd2000);
+    EXPECT_EQ(seen, (std::vector<std::string>{"export world", "import world", "export tokyo",
+                                              "import tokyo", "import world", "export world",
+                                              "import tokyo"}));
+    EXPECT_EQ(readBytes(data), "MeshSize=-1\r\n");
 }
 
 }  // namespace
