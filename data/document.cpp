@@ -3,10 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -14,7 +11,6 @@
 #include "data/cp932.hpp"
 #include "data/fileio.hpp"
 #include "data/filelock.hpp"
-#include "data/pointfile.hpp"
 
 namespace ridgemap::data {
 namespace {
@@ -197,69 +193,6 @@ ReadReport storePoints(const PointDocument& document, PointTable& table) {
     report.linesRead = lines;
     report.count = lines == 0 ? 0 : lines + 1;
     return report;
-}
-
-namespace {
-
-bool onlyBlanks(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-bool isHeader(std::string_view line) {
-    const std::size_t end = line.find_last_not_of(' ');
-    const std::string_view text = line.substr(0, end == std::string_view::npos ? 0 : end + 1);
-    return text == headerLine(FileKind::Mnd) || text == headerLine(FileKind::Dat);
-}
-
-}  // namespace
-
-std::optional<Error> notADataFile(std::string_view head) {
-    head = head.substr(0, kDataFileHead);
-    std::string_view rest = head;
-    std::string_view line;
-    long number = 0;
-    if (const std::size_t nul = head.find('\0'); nul != std::string_view::npos) {
-        std::string_view before = head.substr(0, nul);
-        while (detail::nextLine(before, line)) ++number;
-        // A NUL just after a line end stands on the next line.
-        if (nul == 0 || head[nul - 1] == '\n' || head[nul - 1] == '\r') ++number;
-        return Error{ErrorKind::NotDataContent, number, 0, "NUL バイトがあります"};
-    }
-    // An editor's byte-order mark before the first line hides no header from the reading rules.
-    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
-    number = 0;
-    while (detail::nextLine(rest, line)) {
-        ++number;
-        if (onlyBlanks(line)) continue;
-        if (isHeader(line) || line.front() == ';' || line.front() == '[') return std::nullopt;
-        const auto tokens = splitRecordLine(line);
-        if (tokens && core::isNumeric(tokens->latitude) && core::isNumeric(tokens->longitude)) {
-            return std::nullopt;
-        }
-        return Error{ErrorKind::NotDataContent, number, 0,
-                     "見出し、コメント、セクション、緯度と経度が数値のデータのどれでもありません"};
-    }
-    return std::nullopt;
-}
-
-Status checkDataFile(const std::string& path) {
-    if (fileKind(path) == FileKind::None) return Error{ErrorKind::NotADataFile};
-    auto file = InputFile::open(path);
-    if (!file) {
-        if (file.error().kind == ErrorKind::NotFound) return {};
-        return file.error();
-    }
-    std::string head(kDataFileHead, '\0');
-    std::size_t used = 0;
-    while (used < head.size()) {
-        const auto n = file->read(head.data() + used, head.size() - used);
-        if (!n) return n.error();
-        if (*n == 0) break;
-        used += *n;
-    }
-    head.resize(used);
-    if (auto why = notADataFile(head)) return *why;
-    return {};
 }
 
 }  // namespace ridgemap::data

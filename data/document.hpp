@@ -104,25 +104,4 @@ struct ReadReport {
 // The same for a document already read: the table's part of reading a data file.
 [[nodiscard]] ReadReport storePoints(const PointDocument& document, PointTable& table);
 
-// How much of a file tells whether it reads as a data file.
-inline constexpr std::size_t kDataFileHead = 4096;
-
-// Why a file's first kDataFileHead bytes are no data file, as an error naming the line
-// (NotDataContent); nullopt when they read as one: no NUL byte among them (UTF-16 texts, images
-// and archives have them), and the first line with more than blanks in it a header of either
-// kind ("MeshSize=-1" or "-1", blanks after it allowed), a comment (";..."), a section ("[...")
-// or a record whose latitude and longitude are numbers ("剣ヶ峰 35.2126 138.4339 3776"). Bytes
-// with no such line read as a data file without points: an empty file is where register starts
-// one. A UTF-8 byte-order mark before the first line is passed over, as the reading rules pass
-// over the header it stands before. No data file: a GPX ("<?xml ..."), a CSV ("山名,緯度,経度" or
-// "A,35.1,136.1"), a text ("Notes for Sunday"), a record of words ("Fuji north east 3776"), a data
-// file saved as UTF-16.
-[[nodiscard]] std::optional<Error> notADataFile(std::string_view head);
-
-// The check of every command that writes points into a data file, and of the open data file
-// command: a name of a data-file kind (else NotADataFile) and, when a file is there, a regular
-// file (NotAFile, IsFolder, never waiting on a FIFO) that reads as a data file (NotDataContent).
-// A name where no file is yet passes: register makes the file.
-[[nodiscard]] Status checkDataFile(const std::string& path);
-
 }  // namespace ridgemap::data
