@@ -691,9 +691,14 @@ Result<std::vector<std::string>> readCsvPoints(const ExchangeSource& source,
         *slot = Column{i, h};
     }
     std::string missing;
-    if (!columns.name) missing += "山名";
-    if (!columns.latPacked && !columns.latDecimal) missing += missing.empty() ? "緯度" : "・緯度";
-    if (!columns.lonPacked && !columns.lonDecimal) missing += missing.empty() ? "経度" : "・経度";
+    for (const auto& [field, absent] :
+         {std::pair{Field::Name, !columns.name},
+          std::pair{Field::Latitude, !columns.latPacked && !columns.latDecimal},
+          std::pair{Field::Longitude, !columns.lonPacked && !columns.lonDecimal}}) {
+        if (!absent) continue;
+        if (!missing.empty()) missing += "・";
+        missing += fieldInfo(field).label;
+    }
     if (!missing.empty()) {
         return Error{
             ErrorKind::BadFormat, header.line, 0,
