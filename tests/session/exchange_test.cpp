@@ -2,6 +2,7 @@
 #include "session/exchange.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -364,8 +365,8 @@ class ImportIntoFile : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("ridgemap-import-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("ridgemap-import-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -28,8 +28,7 @@ class SessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("ridgemap-session-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("ridgemap-session-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
