@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "sample_file.hpp"
 #include "data/cp932.hpp"
+#include "data/document.hpp"
 #include "data/fileio.hpp"
 #include "data/pointfile.hpp"
 #include "data/pointtable.hpp"
+#include "sample_file.hpp"
 
 namespace ridgemap::bench {
 namespace {

@@ -19,8 +19,22 @@
 namespace ridgemap::data {
 namespace {
 
-constexpr std::string_view kHeader =
-    "山名,緯度(度分秒),経度(度分秒),緯度,経度,標高,インデックス,属性,コメント\r\n";
+// The record's columns under their CSV names, with the position in decimal degrees after the
+// packed latitude and longitude, under the plain labels.
+const std::string& header() {
+    static const std::string kHeader = [] {
+        std::string out;
+        for (const FieldInfo& f : kRecordFields) {
+            if (f.field == RecordField::Elevation) {
+                out.append(fieldInfo(RecordField::Latitude).label).append(",");
+                out.append(fieldInfo(RecordField::Longitude).label).append(",");
+            }
+            out.append(f.csvName).append(f.field == RecordField::Comment ? "\r\n" : ",");
+        }
+        return out;
+    }();
+    return kHeader;
+}
 
 // ---- writing
 
@@ -45,39 +59,12 @@ void appendField(std::string& out, std::string_view field) {
     out.push_back('"');
 }
 
-std::optional<Error> checkPosition(std::size_t number, const ExchangePoint& p) {
-    auto bad = [&](const char* what) {
-        return Error{ErrorKind::BadFormat, 0, 0, detail::pointLabel(number, p.name) + what};
-    };
-    if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90.0) {
-        return bad("の緯度が -90〜90 の範囲にありません");
-    }
-    if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > 180.0) {
-        return bad("の経度が -180〜180 の範囲にありません");
-    }
-    if (p.elevation && !std::isfinite(*p.elevation)) return bad("の標高が数値ではありません");
-    return std::nullopt;
-}
-
 std::optional<Error> checkTexts(std::size_t number, const ExchangePoint& p) {
-    std::vector<std::pair<const std::string*, const char*>> texts{{&p.name, "名前"},
-                                                                  {&p.index, "インデックス"},
-                                                                  {&p.attribute, "属性"},
-                                                                  {&p.comment, "コメント"}};
-    if (p.exact) {
-        texts.insert(texts.end(), {{&p.exact->name, "名前"},
-                                   {&p.exact->latitude, "緯度"},
-                                   {&p.exact->longitude, "経度"},
-                                   {&p.exact->elevation, "標高"},
-                                   {&p.exact->index, "インデックス"},
-                                   {&p.exact->attribute, "属性"},
-                                   {&p.exact->comment, "コメント"}});
-    }
-    for (const auto& [text, what] : texts) {
+    for (const auto& [text, what] : detail::labelledTexts(p)) {
         if (detail::firstInvalidUtf8(*text)) {
-            return Error{
-                ErrorKind::NotEncodable, 0, 0,
-                detail::pointLabel(number, p.name) + "の" + what + "が UTF-8 ではありません"};
+            return Error{ErrorKind::NotEncodable, 0, 0,
+                         detail::pointLabel(number, p.name) + "の" + std::string(what) +
+                             "が UTF-8 ではありません"};
         }
     }
     return Error{ErrorKind::NotEncodable, 0, 0, detail::pointLabel(number, p.name)};
@@ -87,11 +74,11 @@ class CsvWriter final : public PointWriter {
   public:
     explicit CsvWriter(ByteSink& sink) : PointWriter(sink) {
         buffer() += detail::kUtf8Bom;
-        buffer() += kHeader;
+        buffer() += header();
     }
 
     std::optional<Error> add(const ExchangePoint& p, std::size_t number) override {
-        if (auto e = checkPosition(number, p)) return e;
+        if (auto e = detail::checkPosition(number, p)) return e;
         if (failed()) return std::nullopt;
         std::string& out = buffer();
         const std::size_t start = out.size();
@@ -340,23 +327,35 @@ std::string columnKey(std::string_view name) {
     return out;
 }
 
-enum class Field { Name, Latitude, Longitude, Elevation, Index, Attribute, Comment };
+using Field = RecordField;
 
+// Header names a column is known by besides its field's label ("山名", "インデックス").
 struct Known {
     std::string_view key;
     Field field;
 };
-constexpr std::array<Known, 26> kKnown{{
-    {"name", Field::Name},         {"山名", Field::Name},          {"名前", Field::Name},
-    {"名称", Field::Name},         {"地点名", Field::Name},        {"lat", Field::Latitude},
-    {"latitude", Field::Latitude}, {"緯度", Field::Latitude},      {"lon", Field::Longitude},
-    {"lng", Field::Longitude},     {"long", Field::Longitude},     {"longitude", Field::Longitude},
-    {"経度", Field::Longitude},    {"ele", Field::Elevation},      {"elevation", Field::Elevation},
-    {"alt", Field::Elevation},     {"altitude", Field::Elevation}, {"標高", Field::Elevation},
-    {"index", Field::Index},       {"インデックス", Field::Index}, {"attribute", Field::Attribute},
-    {"attr", Field::Attribute},    {"属性", Field::Attribute},     {"comment", Field::Comment},
-    {"cmt", Field::Comment},       {"コメント", Field::Comment},
+constexpr std::array<Known, 19> kOtherNames{{
+    {"name", Field::Name},      {"名前", Field::Name},
+    {"名称", Field::Name},      {"地点名", Field::Name},
+    {"lat", Field::Latitude},   {"latitude", Field::Latitude},
+    {"lon", Field::Longitude},  {"lng", Field::Longitude},
+    {"long", Field::Longitude}, {"longitude", Field::Longitude},
+    {"ele", Field::Elevation},  {"elevation", Field::Elevation},
+    {"alt", Field::Elevation},  {"altitude", Field::Elevation},
+    {"index", Field::Index},    {"attribute", Field::Attribute},
+    {"attr", Field::Attribute}, {"comment", Field::Comment},
+    {"cmt", Field::Comment},
 }};
+
+std::optional<Field> knownField(std::string_view key) {
+    for (const FieldInfo& f : kRecordFields) {
+        if (f.label == key) return f.field;
+    }
+    for (const Known& k : kOtherNames) {
+        if (k.key == key) return k.field;
+    }
+    return std::nullopt;
+}
 
 struct Column {
     std::size_t at = 0;
@@ -402,14 +401,11 @@ std::optional<std::pair<Field, bool>> fieldOf(std::string_view header) {
         packed = inner == "度分秒" || inner == "dms";
         key.resize(open);
     }
-    for (const Known& k : kKnown) {
-        if (k.key != key) continue;
-        // Only a coordinate has a packed kind; "標高(度分秒)" is none of ours.
-        if (packed && k.field != Field::Latitude && k.field != Field::Longitude)
-            return std::nullopt;
-        return std::pair{k.field, packed};
-    }
-    return std::nullopt;
+    const std::optional<Field> field = knownField(key);
+    if (!field) return std::nullopt;
+    // Only a coordinate has a packed kind; "標高(度分秒)" is none of ours.
+    if (packed && *field != Field::Latitude && *field != Field::Longitude) return std::nullopt;
+    return std::pair{*field, packed};
 }
 
 bool allEmpty(const Row& row) {
@@ -486,7 +482,7 @@ class RowReader {
         if (havePacked) {
             const auto v = core::strictNumber(p);
             if (!v) return notANumber(*packed, p);
-            if (!detail::packedPairsValid(*v)) {
+            if (!core::pairsBelowSixty(*v)) {
                 return Error{ErrorKind::BadFormat, row_->line, 0,
                              "「" + packed->header + "」の欄" + detail::quoted(p) +
                                  "の分か秒が 60 以上です"};
@@ -695,9 +691,14 @@ Result<std::vector<std::string>> readCsvPoints(const ExchangeSource& source,
         *slot = Column{i, h};
     }
     std::string missing;
-    if (!columns.name) missing += "山名";
-    if (!columns.latPacked && !columns.latDecimal) missing += missing.empty() ? "緯度" : "・緯度";
-    if (!columns.lonPacked && !columns.lonDecimal) missing += missing.empty() ? "経度" : "・経度";
+    for (const auto& [field, absent] :
+         {std::pair{Field::Name, !columns.name},
+          std::pair{Field::Latitude, !columns.latPacked && !columns.latDecimal},
+          std::pair{Field::Longitude, !columns.lonPacked && !columns.lonDecimal}}) {
+        if (!absent) continue;
+        if (!missing.empty()) missing += "・";
+        missing += fieldInfo(field).label;
+    }
     if (!missing.empty()) {
         return Error{
             ErrorKind::BadFormat, header.line, 0,

@@ -2,12 +2,10 @@
 // A data file as a document of lines. Every line keeps its exact bytes and its line end (or the
 // lack of one), so an unchanged document writes the file back byte for byte; lines the reading
 // rules pass over (";" and "[" lines, lines holding "-1") and lines they cannot take apart stay
-// as they are. For a record line the document gives the seven fields as written, the true
-// reverse of layoutRecord: laying out the fields read from a line the layout made gives that
-// line back.
+// as they are. For a record line the document gives the seven fields as written (recordFields).
+// Reading a data file into the point table goes through its document.
 //
 // The document has no line limit of its own; the point table's 3000 entries are the table's.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,45 +14,13 @@
 #include <vector>
 
 #include "data/error.hpp"
-#include "data/pointfile.hpp"
+#include "data/pointtable.hpp"
+#include "data/record.hpp"
 
 namespace ridgemap::data {
 
 enum class LineEnd : std::uint8_t { CrLf, Lf, Cr, None };
 [[nodiscard]] std::string_view lineEndBytes(LineEnd end);
-
-enum class LineKind : std::uint8_t {
-    Record,      // a point
-    Comment,     // begins with ";"
-    Section,     // begins with "["
-    Marked,      // holds "-1", as the header lines "MeshSize=-1" and "-1" do
-    Unreadable,  // a record line without the blanks after its name, latitude and longitude
-};
-
-// What the reading rules cut out of a record line (CP932 bytes): the name up to and including
-// its first blank; then latitude, longitude and elevation, each past the blanks before it and
-// up to and including the blank after it. The elevation is empty when no blank follows it.
-struct RecordTokens {
-    std::string_view name, latitude, longitude, elevation;
-};
-
-// The reading rules' verdict on one line (without its line end).
-[[nodiscard]] LineKind classifyLine(std::string_view bytes);
-// The tokens of a line the rules take as a record; nullopt when it has too few blanks.
-[[nodiscard]] std::optional<RecordTokens> splitRecordLine(std::string_view bytes);
-
-// The seven fields of a record line as written, in UTF-8: the name without the blank the
-// layout adds, the latitude, longitude and elevation texts, the index, attribute and comment.
-// A line the layout made is cut at its byte columns; a line of the older layout, which counted
-// characters instead of bytes, at its character columns; any other line at its blanks, with
-// the last three fields placed as the latitude's place suggests.
-[[nodiscard]] Record recordFields(std::string_view bytes);
-// The same seven fields as CP932 bytes, views into the line, for callers that decode many lines
-// in one go.
-[[nodiscard]] std::array<std::string_view, 7> recordFieldBytes(std::string_view bytes);
-// recordFields of many lines at once: what needs decoding goes to the decoder in one call, a line
-// end apart, since a call costs more than a field; ASCII fields need none.
-[[nodiscard]] std::vector<Record> recordFieldsOf(const std::vector<std::string_view>& lines);
 
 class PointDocument {
   public:
@@ -64,10 +30,9 @@ class PointDocument {
         LineEnd end = LineEnd::CrLf;
         LineKind kind = LineKind::Record;
         long number = 0;  // its number in the file as read (1 for the first); 0 when added since
-        // For a record, where its tokens stand in the line: the name's end (after its blank),
-        // then the first and one-past-the-last byte of the latitude, longitude and elevation,
-        // so the table's read does not cut the line a second time.
-        std::array<std::uint32_t, 7> cuts{};
+        // For a record, where its tokens stand in the line, so the table's read does not cut the
+        // line a second time.
+        TokenCuts cuts{};
     };
 
     PointDocument() = default;
@@ -117,25 +82,26 @@ class PointDocument {
 [[nodiscard]] Status replaceDataFile(const std::string& path, std::string_view expected,
                                      std::string_view bytes);
 
-// How much of a file tells whether it reads as a data file.
-inline constexpr std::size_t kDataFileHead = 4096;
+// What reading a data file into the table reports.
+struct ReadReport {
+    bool ok = false;
+    long failedLine = 0;  // when !ok: the failing line's number, 0 when the file cannot be opened
+    long linesRead = 0;
+    long count = 0;              // linesRead + 1, or 0 for an empty file
+    std::optional<Error> error;  // when !ok: why (UnreadableLine or PastTable with its line, or
+                                 // why the file could not be read)
+};
 
-// Why a file's first kDataFileHead bytes are no data file, as an error naming the line
-// (NotDataContent); nullopt when they read as one: no NUL byte among them (UTF-16 texts, images
-// and archives have them), and the first line with more than blanks in it a header of either
-// kind ("MeshSize=-1" or "-1", blanks after it allowed), a comment (";..."), a section ("[...")
-// or a record whose latitude and longitude are numbers ("剣ヶ峰 35.2126 138.4339 3776"). Bytes
-// with no such line read as a data file without points: an empty file is where register starts
-// one. A UTF-8 byte-order mark before the first line is passed over, as the reading rules pass
-// over the header it stands before. No data file: a GPX ("<?xml ..."), a CSV ("山名,緯度,経度" or
-// "A,35.1,136.1"), a text ("Notes for Sunday"), a record of words ("Fuji north east 3776"), a data
-// file saved as UTF-16.
-[[nodiscard]] std::optional<Error> notADataFile(std::string_view head);
-
-// The check of every command that writes points into a data file, and of the open data file
-// command: a name of a data-file kind (else NotADataFile) and, when a file is there, a regular
-// file (NotAFile, IsFolder, never waiting on a FIFO) that reads as a data file (NotDataContent).
-// A name where no file is yet passes: register makes the file.
-[[nodiscard]] Status checkDataFile(const std::string& path);
+// Reads every line of the file; line k fills entry k of the table (the table is not reset
+// first). Lines beginning with ";" or "[" and lines containing "-1" are skipped. CR LF, LF and a
+// lone CR all end a line, and a last line without a line end counts. A record line is split at
+// half-width blanks into name (keeping its one trailing blank), latitude, longitude and
+// elevation, each read with val. Fails at a line with too few blanks, and at a record line past
+// entry 3000; entries filled before a failure stay.
+[[nodiscard]] ReadReport readPoints(const std::string& path, PointTable& table);
+// The same for the bytes of a file already in memory.
+[[nodiscard]] ReadReport readPointsFromBytes(std::string_view bytes, PointTable& table);
+// The same for a document already read: the table's part of reading a data file.
+[[nodiscard]] ReadReport storePoints(const PointDocument& document, PointTable& table);
 
 }  // namespace ridgemap::data

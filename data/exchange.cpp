@@ -69,6 +69,17 @@ ExchangeSource ExchangeSource::memory(std::string_view bytes) {
     return s;
 }
 
+Result<ExchangeFileStart> lookAtExchangeFile(const std::string& path) {
+    auto file = InputFile::open(path);
+    if (!file) return file.error();
+    std::string head(4096, '\0');
+    auto n = file->read(head.data(), head.size());
+    if (!n) return n.error();
+    head.resize(*n);
+    const std::size_t first = head.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    return ExchangeFileStart{file->size(), first != std::string::npos && head[first] == '<'};
+}
+
 Status StringSink::write(std::string_view bytes) {
     bytes_.append(bytes);
     return {};

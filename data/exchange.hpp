@@ -14,6 +14,7 @@
 // is read and keeps only what the point in hand needs, a writer sends its bytes on in buffers of
 // some tens of kilobytes.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +68,16 @@ class ExchangeSource {
     std::string path_;
     std::string_view bytes_;
 };
+
+// What a caller needs to know of a file before reading its points: its size, for the room they
+// take, and whether its first bytes, past blanks and a byte-order mark, open with "<" as XML and
+// so GPX does and no CSV of points would. The file is opened as the readers open it, never
+// waiting on a pipe or a device.
+struct ExchangeFileStart {
+    std::uint64_t size = 0;
+    bool startsAsXml = false;
+};
+[[nodiscard]] Result<ExchangeFileStart> lookAtExchangeFile(const std::string& path);
 
 // How a file's text is encoded. Guess: a GPX file says so in its XML declaration (UTF-8
 // without one); a CSV file is UTF-8 when it decodes as UTF-8, else CP932 when its bytes that are

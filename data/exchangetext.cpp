@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/numtext.hpp"
-
 namespace ridgemap::data::detail {
 namespace {
 
@@ -94,6 +92,37 @@ std::string pointLabel(std::size_t number, std::string_view name) {
     return label;
 }
 
+std::string_view exchangeLabel(RecordField field) {
+    return field == RecordField::Name ? "名前" : fieldInfo(field).label;
+}
+
+std::vector<LabelledText> labelledTexts(const ExchangePoint& p) {
+    std::vector<LabelledText> out{{&p.name, exchangeLabel(RecordField::Name)},
+                                  {&p.index, exchangeLabel(RecordField::Index)},
+                                  {&p.attribute, exchangeLabel(RecordField::Attribute)},
+                                  {&p.comment, exchangeLabel(RecordField::Comment)}};
+    if (p.exact) {
+        for (const FieldInfo& f : kRecordFields) {
+            out.push_back({&((*p.exact).*f.member), exchangeLabel(f.field)});
+        }
+    }
+    return out;
+}
+
+std::optional<Error> checkPosition(std::size_t number, const ExchangePoint& p) {
+    auto bad = [&](const char* what) {
+        return Error{ErrorKind::BadFormat, 0, 0, pointLabel(number, p.name) + "の" + what};
+    };
+    if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90.0) {
+        return bad("緯度が -90〜90 の範囲にありません");
+    }
+    if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > 180.0) {
+        return bad("経度が -180〜180 の範囲にありません");
+    }
+    if (p.elevation && !std::isfinite(*p.elevation)) return bad("標高が数値ではありません");
+    return std::nullopt;
+}
+
 std::string codePointName(char32_t c) {
     std::array<char, 16> out{};
     std::snprintf(out.data(), out.size(), "U+%04X", static_cast<unsigned>(c));
@@ -171,23 +200,6 @@ std::string shortestDecimal(double value) {
     const auto r =
         std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed);
     return std::string(out.data(), r.ptr);
-}
-
-bool packedPairsValid(double packed) {
-    const double a = std::fabs(packed);
-    // The usual packed text has four decimals or fewer and is read without formatting, as DRR
-    // does; any other value takes the display pattern's rounding.
-    if (a < 1e6) {
-        const double tenThousandths = std::nearbyint(a * 10000.0);
-        if (tenThousandths / 10000.0 == a) {
-            const auto n = static_cast<long long>(tenThousandths);
-            return n / 100 % 100 < 60 && n % 100 < 60;
-        }
-    }
-    const std::string t = core::formatNumber(a, core::kLongitudePattern);
-    const std::size_t point = t.find('.');
-    if (point == std::string::npos || t.size() < point + 5) return false;
-    return t[point + 1] < '6' && t[point + 3] < '6';
 }
 
 Result<ChunkReader> ChunkReader::open(const ExchangeSource& source) {

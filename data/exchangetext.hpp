@@ -10,6 +10,7 @@
 #include "data/error.hpp"
 #include "data/exchange.hpp"
 #include "data/fileio.hpp"
+#include "data/record.hpp"
 
 namespace ridgemap::data::detail {
 
@@ -31,6 +32,23 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // "地点「剣ヶ峰」" for number 0.
 [[nodiscard]] std::string pointLabel(std::size_t number, std::string_view name);
 
+// A record's field as the writers' messages name it: the point's name is its 名前 there, as map
+// programs call it; the others go by their labels.
+[[nodiscard]] std::string_view exchangeLabel(RecordField field);
+
+// A point's texts a writer looks at when it cannot write them, in the order it blames them: the
+// plain name, index, attribute and comment, then the seven of the record it carries, each with
+// its label.
+struct LabelledText {
+    const std::string* text;
+    std::string_view label;
+};
+[[nodiscard]] std::vector<LabelledText> labelledTexts(const ExchangePoint& point);
+
+// Why a point cannot be written for where it stands: a latitude or longitude out of range or not
+// finite, an elevation not finite. "3番目の地点「岳」の緯度が -90〜90 の範囲にありません".
+[[nodiscard]] std::optional<Error> checkPosition(std::size_t number, const ExchangePoint& point);
+
 // "U+0001": how a message names a character.
 [[nodiscard]] std::string codePointName(char32_t c);
 
@@ -49,10 +67,6 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The shortest plain decimal that reads back as the same double: "3776", "3776.2", "-0.5".
 [[nodiscard]] std::string shortestDecimal(double value);
-
-// Whether the digit pairs of a packed angle are minutes and seconds below 60 (35.4512 yes,
-// 35.7512 no), judged at the four decimals DRR reads.
-[[nodiscard]] bool packedPairsValid(double packed);
 
 // The bytes of a source a piece at a time: read from the file, or viewed in memory.
 class ChunkReader {

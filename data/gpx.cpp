@@ -31,23 +31,9 @@ constexpr const char* kGpx11 = "http://www.topografix.com/GPX/1/1";
 constexpr const char* kSchemaLocation =
     "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
 
-// The record's fields in the order and under the names the extension writes them, as
+// The extension writes the record's fields in the table's order, under their GPX names, as
 // attributes: a value keeps its blanks, tabs and line breaks through pugixml and programs that
 // reindent or trim element texts (gpsbabel does), and the record costs one node, not fifteen.
-struct ExactField {
-    const char* attribute;
-    const char* label;  // for messages
-    std::string Record::*text;
-};
-constexpr std::array<ExactField, 7> kExactFields{{
-    {"name", "名前", &Record::name},
-    {"latitude", "緯度", &Record::latitude},
-    {"longitude", "経度", &Record::longitude},
-    {"elevation", "標高", &Record::elevation},
-    {"index", "インデックス", &Record::index},
-    {"attribute", "属性", &Record::attribute},
-    {"comment", "コメント", &Record::comment},
-}};
 
 // ---- writing
 
@@ -59,25 +45,11 @@ struct AppendingWriter : pugi::xml_writer {
     std::string& out;
 };
 
-std::optional<Error> checkPosition(std::size_t number, const ExchangePoint& p) {
-    auto bad = [&](const char* what) {
-        return Error{ErrorKind::BadFormat, 0, 0, detail::pointLabel(number, p.name) + "の" + what};
-    };
-    if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90.0) {
-        return bad("緯度が -90〜90 の範囲にありません");
-    }
-    if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > 180.0) {
-        return bad("経度が -180〜180 の範囲にありません");
-    }
-    if (p.elevation && !std::isfinite(*p.elevation)) return bad("標高が数値ではありません");
-    return std::nullopt;
-}
-
 std::optional<Error> checkTexts(std::size_t number, const ExchangePoint& p) {
-    auto text = [&](std::string_view t, const char* label) -> std::optional<Error> {
+    auto text = [&](std::string_view t, std::string_view label) -> std::optional<Error> {
         auto bad = [&](const std::string& what) {
             return Error{ErrorKind::NotEncodable, 0, 0,
-                         detail::pointLabel(number, p.name) + "の" + label + what};
+                         detail::pointLabel(number, p.name) + "の" + std::string(label) + what};
         };
         if (detail::firstInvalidUtf8(t)) return bad("が UTF-8 ではありません");
         if (const auto c = detail::firstNonXmlChar(t)) {
@@ -85,15 +57,8 @@ std::optional<Error> checkTexts(std::size_t number, const ExchangePoint& p) {
         }
         return std::nullopt;
     };
-    for (const auto& [t, label] :
-         {std::pair{&p.name, "名前"}, std::pair{&p.index, "インデックス"},
-          std::pair{&p.attribute, "属性"}, std::pair{&p.comment, "コメント"}}) {
+    for (const auto& [t, label] : detail::labelledTexts(p)) {
         if (auto e = text(*t, label)) return e;
-    }
-    if (p.exact) {
-        for (const ExactField& f : kExactFields) {
-            if (auto e = text((*p.exact).*f.text, f.label)) return e;
-        }
     }
     return std::nullopt;
 }
@@ -104,8 +69,8 @@ bool holdsNul(const ExchangePoint& p) {
     };
     if (nul(p.name) || nul(p.index) || nul(p.attribute) || nul(p.comment)) return true;
     if (!p.exact) return false;
-    return std::any_of(kExactFields.begin(), kExactFields.end(),
-                       [&](const ExactField& f) { return nul((*p.exact).*f.text); });
+    return std::any_of(kRecordFields.begin(), kRecordFields.end(),
+                       [&](const FieldInfo& f) { return nul((*p.exact).*f.member); });
 }
 
 // Whether written bytes hold only what a GPX file may: UTF-8 throughout, no U+FFFE or U+FFFF,
@@ -157,9 +122,9 @@ void addPoint(pugi::xml_node wpt, const ExchangePoint& p) {
     pugi::xml_node record = wpt.append_child("extensions").append_child("ridgemap:record");
     record.append_attribute("lat").set_value(lat.data(), lat.size());
     record.append_attribute("lon").set_value(lon.data(), lon.size());
-    for (const ExactField& f : kExactFields) {
-        const std::string& text = (*p.exact).*f.text;
-        pugi::xml_attribute a = record.append_attribute(f.attribute);
+    for (const FieldInfo& f : kRecordFields) {
+        const std::string& text = (*p.exact).*f.member;
+        pugi::xml_attribute a = record.append_attribute(f.gpxName);
         if (text.find('\r') == std::string::npos) {
             a.set_value(text.data(), text.size());
         } else {
@@ -207,7 +172,7 @@ class GpxWriter final : public PointWriter {
     explicit GpxWriter(ByteSink& sink) : PointWriter(sink) { buffer() += gpxEnvelope().head; }
 
     std::optional<Error> add(const ExchangePoint& p, std::size_t number) override {
-        if (auto e = checkPosition(number, p)) return e;
+        if (auto e = detail::checkPosition(number, p)) return e;
         // pugixml keeps its texts NUL-terminated and would print one cut at its NUL: such a
         // point is refused as any other control character is.
         if (holdsNul(p)) return checkTexts(number, p);
@@ -739,11 +704,11 @@ class GpxReader {
                 recordLon = v;
                 continue;
             }
-            for (std::size_t k = 0; k < kExactFields.size(); ++k) {
-                const ExactField& f = kExactFields[(expected + k) % kExactFields.size()];
-                if (n[0] != f.attribute[0] || std::strcmp(n, f.attribute) != 0) continue;
-                expected = static_cast<std::size_t>(&f - kExactFields.data()) + 1;
-                std::string& field = exact_.*f.text;
+            for (std::size_t k = 0; k < kRecordFields.size(); ++k) {
+                const FieldInfo& f = kRecordFields[(expected + k) % kRecordFields.size()];
+                if (n[0] != f.gpxName[0] || std::strcmp(n, f.gpxName) != 0) continue;
+                expected = static_cast<std::size_t>(&f - kRecordFields.data()) + 1;
+                std::string& field = exact_.*f.member;
                 // A CR can only come by a reference; a line break reads back as LF either way.
                 if (v.find('\r') == std::string_view::npos) {
                     field.assign(v);

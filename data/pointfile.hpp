@@ -1,12 +1,8 @@
 #pragma once
 // The みねあるき point data file: a CP932 text file with CR LF line ends, one header line and one
-// fixed-column record per point.
-//
-//   byte column  1     19        27         36        44               60  62
-//                name  latitude  longitude  elevation index            attr comment
-//
-// Fields are padded with blanks by CP932 bytes, so every field of every record starts at its
-// column whatever the name is written in.
+// fixed-column record per point (data/record.hpp lays a record out). Here: the file's kinds and
+// header lines, telling one by its name and its first bytes, making one, and appending records
+// to it.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,7 +10,7 @@
 #include <vector>
 
 #include "data/error.hpp"
-#include "data/pointtable.hpp"
+#include "data/record.hpp"
 
 namespace ridgemap::data {
 
@@ -39,45 +35,6 @@ enum class ExistingFile { Replace, Refuse };
 // made only where nothing is, so one that appears meanwhile is never replaced.
 [[nodiscard]] Status createDataFile(const std::string& path,
                                     ExistingFile existing = ExistingFile::Replace);
-
-// One record as the user typed it (UTF-8).
-struct Record {
-    std::string name, latitude, longitude, elevation, index, attribute, comment;
-    friend bool operator==(const Record&, const Record&) = default;
-};
-
-enum class RecordField { Name, Latitude, Longitude, Elevation, Index, Attribute, Comment };
-
-// One field of a record by its name.
-[[nodiscard]] const std::string& fieldText(const Record& record, RecordField field);
-[[nodiscard]] std::string& fieldText(Record& record, RecordField field);
-
-// Why a record cannot be written so that it reads back.
-struct RecordProblem {
-    enum class Kind {
-        BlankInName,    // the reader would cut the name at a half-width blank
-        BlankInNumber,  // a half-width blank between characters of a latitude, longitude or
-                        // elevation, where the reader would cut it
-        TooLong,        // the field does not fit its room (see layoutRecord)
-        NotEncodable,   // a character CP932 cannot hold
-        Control,        // a control character (below U+0020, or U+007F): tab, CR, LF, NUL, ESC…,
-                        // which the file could not show and the reader would not give back
-    };
-    Kind kind;
-    RecordField field;
-    char32_t character = 0;  // for Control: the first one in the field
-    friend bool operator==(const RecordProblem&, const RecordProblem&) = default;
-};
-
-// The record's CP932 bytes including CR LF, or the first problem found (fields in record
-// order). The name, latitude, longitude and elevation must leave at least one blank before the
-// next column (at most 17, 7, 8 and 7 bytes); index and attribute may fill their room (16 and 2
-// bytes); the comment runs to the end of the line.
-struct Layout {
-    std::string bytes;
-    std::optional<RecordProblem> problem;
-};
-[[nodiscard]] Layout layoutRecord(const Record& record);
 
 enum class AppendStatus { Appended, Refused, WriteFailed };
 struct AppendResult {
@@ -117,28 +74,25 @@ enum class MissingFile { Create, Refuse };
 [[nodiscard]] Status appendLines(const std::string& path, std::string_view lines,
                                  MissingFile missing = MissingFile::Create);
 
-class PointDocument;
+// How much of a file tells whether it reads as a data file.
+inline constexpr std::size_t kDataFileHead = 4096;
 
-// What reading a data file into the table reports.
-struct ReadReport {
-    bool ok = false;
-    long failedLine = 0;  // when !ok: the failing line's number, 0 when the file cannot be opened
-    long linesRead = 0;
-    long count = 0;              // linesRead + 1, or 0 for an empty file
-    std::optional<Error> error;  // when !ok: why (UnreadableLine or PastTable with its line, or
-                                 // why the file could not be read)
-};
+// Why a file's first kDataFileHead bytes are no data file, as an error naming the line
+// (NotDataContent); nullopt when they read as one: no NUL byte among them (UTF-16 texts, images
+// and archives have them), and the first line with more than blanks in it a header of either
+// kind ("MeshSize=-1" or "-1", blanks after it allowed), a comment (";..."), a section ("[...")
+// or a record whose latitude and longitude are numbers ("剣ヶ峰 35.2126 138.4339 3776"). Bytes
+// with no such line read as a data file without points: an empty file is where register starts
+// one. A UTF-8 byte-order mark before the first line is passed over, as the reading rules pass
+// over the header it stands before. No data file: a GPX ("<?xml ..."), a CSV ("山名,緯度,経度" or
+// "A,35.1,136.1"), a text ("Notes for Sunday"), a record of words ("Fuji north east 3776"), a data
+// file saved as UTF-16.
+[[nodiscard]] std::optional<Error> notADataFile(std::string_view head);
 
-// Reads every line of the file; line k fills entry k of the table (the table is not reset
-// first). Lines beginning with ";" or "[" and lines containing "-1" are skipped. CR LF, LF and a
-// lone CR all end a line, and a last line without a line end counts. A record line is split at
-// half-width blanks into name (keeping its one trailing blank), latitude, longitude and
-// elevation, each read with val. Fails at a line with too few blanks, and at a record line past
-// entry 3000; entries filled before a failure stay.
-[[nodiscard]] ReadReport readPoints(const std::string& path, PointTable& table);
-// The same for the bytes of a file already in memory.
-[[nodiscard]] ReadReport readPointsFromBytes(std::string_view bytes, PointTable& table);
-// The same for a document already read: the table's part of reading a data file.
-[[nodiscard]] ReadReport storePoints(const PointDocument& document, PointTable& table);
+// The check of every command that writes points into a data file, and of the open data file
+// command: a name of a data-file kind (else NotADataFile) and, when a file is there, a regular
+// file (NotAFile, IsFolder, never waiting on a FIFO) that reads as a data file (NotDataContent).
+// A name where no file is yet passes: register makes the file.
+[[nodiscard]] Status checkDataFile(const std::string& path);
 
 }  // namespace ridgemap::data

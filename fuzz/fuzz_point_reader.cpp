@@ -11,6 +11,7 @@
 
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
+#include "data/document.hpp"
 #include "data/pointfile.hpp"
 #include "data/pointtable.hpp"
 #include "fuzz_check.hpp"

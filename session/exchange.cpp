@@ -14,7 +14,6 @@
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
 #include "data/csv.hpp"
-#include "data/fileio.hpp"
 #include "data/gpx.hpp"
 #include "session/recordcheck.hpp"
 
@@ -340,20 +339,11 @@ data::Result<ImportPlan> planImportFromBytes(std::string_view bytes, ExchangeFor
 data::Result<ImportPlan> planImport(const std::string& path, Datum datum,
                                     data::TextEncoding encoding) {
     // Its size for the plan's room, and its first bytes when the name does not say the format.
-    auto file = data::InputFile::open(path);
-    if (!file) return file.error();
-    const std::uint64_t size = file->size();
-    std::optional<ExchangeFormat> format = formatOfName(path);
-    if (!format) {
-        std::string head(4096, '\0');
-        auto n = file->read(head.data(), head.size());
-        if (!n) return n.error();
-        head.resize(*n);
-        const std::size_t first = head.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-        format = first != std::string::npos && head[first] == '<' ? ExchangeFormat::Gpx
-                                                                  : ExchangeFormat::Csv;
-    }
-    return plan(data::ExchangeSource::file(path), size, *format, datum, encoding);
+    const auto start = data::lookAtExchangeFile(path);
+    if (!start) return start.error();
+    const ExchangeFormat format =
+        formatOfName(path).value_or(start->startsAsXml ? ExchangeFormat::Gpx : ExchangeFormat::Csv);
+    return plan(data::ExchangeSource::file(path), start->size, format, datum, encoding);
 }
 
 std::vector<data::Record> chosenRecords(const ImportPlan& plan) {

@@ -1,10 +1,10 @@
 #include "session/messages.hpp"
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 
 #include "core/numtext.hpp"
+#include "data/pointtable.hpp"
 
 namespace ridgemap::session::msg {
 namespace {
@@ -102,9 +102,22 @@ std::string importSummary(std::size_t chosen, std::size_t total) {
 }
 
 std::string_view fieldLabel(data::RecordField field) {
-    static constexpr std::array<std::string_view, 7> kLabels = {
-        "山名", "緯度", "経度", "標高", "ｲﾝﾃﾞｯｸｽ", "属性", "コメント"};
-    return kLabels[static_cast<std::size_t>(field)];
+    return data::fieldInfo(field).caption;
+}
+
+std::string_view fieldTitle(data::RecordField field) {
+    return data::fieldInfo(field).label;
+}
+
+std::string filterFields() {
+    using data::RecordField;
+    std::string out;
+    for (const RecordField f :
+         {RecordField::Name, RecordField::Index, RecordField::Attribute, RecordField::Comment}) {
+        if (!out.empty()) out += "・";
+        out += fieldTitle(f);
+    }
+    return out;
 }
 
 Message refusal(const data::RecordProblem& problem) {
@@ -131,12 +144,9 @@ Message refusal(const data::RecordProblem& problem) {
 }
 
 std::optional<std::size_t> fieldRoomBytes(data::RecordField field) {
-    // As layoutRecord lays a record out: the four fields the reader cuts at a blank keep one
-    // before the next column.
-    static constexpr std::array<std::size_t, 6> kRooms = {17, 7, 8, 7, 16, 2};
-    const auto i = static_cast<std::size_t>(field);
-    if (i >= kRooms.size()) return std::nullopt;
-    return kRooms[i];
+    const std::size_t room = data::fieldInfo(field).room;
+    if (room == data::kToLineEnd) return std::nullopt;
+    return room;
 }
 
 std::string errorDetail(std::string_view path, const data::Error& error) {

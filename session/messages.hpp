@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/inputcheck.hpp"
-#include "data/pointfile.hpp"
+#include "data/error.hpp"
+#include "data/record.hpp"
 
 namespace ridgemap::session {
 
@@ -125,6 +126,11 @@ inline const Message kCannotImport{"データを取り込めませんでした",
 
 // The label of a record's field in messages, its caption without the spacing: "山名", "ｲﾝﾃﾞｯｸｽ".
 [[nodiscard]] std::string_view fieldLabel(data::RecordField field);
+// A record's field over a list's column: "山名", "インデックス".
+[[nodiscard]] std::string_view fieldTitle(data::RecordField field);
+// What the list's filter looks through, as its empty box says:
+// "山名・インデックス・属性・コメント".
+[[nodiscard]] std::string filterFields();
 // The message for a record the file could not give back; for a field too long, with its room as
 // the detail: "山名は17バイト（全角8文字）まで".
 [[nodiscard]] Message refusal(const data::RecordProblem& problem);

@@ -7,7 +7,8 @@
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
-#include "data/document.hpp"
+#include "data/pointfile.hpp"
+#include "data/record.hpp"
 
 namespace ridgemap::session {
 namespace {

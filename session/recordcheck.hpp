@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/pointfile.hpp"
+#include "data/record.hpp"
 #include "session/messages.hpp"
 
 namespace ridgemap::session {

@@ -11,7 +11,7 @@
 
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
-#include "data/pointfile.hpp"
+#include "data/document.hpp"
 #include "data/pointtable.hpp"
 #include "session/session.hpp"
 

@@ -56,10 +56,12 @@ session::DiskState ListModel::takeInAppended() {
 }
 
 QString ListModel::columnTitle(ListColumn column) {
-    static const char* const kTitles[session::kListColumnCount] = {
-        "行", "山名", "緯度", "経度", "標高", "インデックス", "属性", "コメント", "図内", "注意",
-    };
-    return QString::fromUtf8(kTitles[static_cast<int>(column)]);
+    if (const auto field = session::recordFieldOf(column)) {
+        return qs(session::msg::fieldTitle(*field));
+    }
+    if (column == ListColumn::Line) return QStringLiteral("行");
+    if (column == ListColumn::OnSheet) return QStringLiteral("図内");
+    return QStringLiteral("注意");
 }
 
 const QString& ListModel::filterText(int row) const {

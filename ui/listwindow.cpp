@@ -114,7 +114,7 @@ void ListWindow::buildLayout() {
     auto* label = new QLabel(QStringLiteral("絞り込み(&S):"), central);
     label->setBuddy(filterBox_);
     filterBox_->setObjectName(QStringLiteral("ListFilter"));
-    filterBox_->setPlaceholderText(QStringLiteral("山名・インデックス・属性・コメント"));
+    filterBox_->setPlaceholderText(qs(msg::filterFields()));
     filterBox_->setClearButtonEnabled(true);
     filterBox_->installEventFilter(this);
     onSheetOnly_->setObjectName(QStringLiteral("ListOnSheetOnly"));

@@ -208,7 +208,7 @@ class Files : public ::testing::Test {
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("ridgemap-cli-" + std::to_string(::getpid()) + "-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

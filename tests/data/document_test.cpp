@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/pointfile.hpp"
 #include "generator.hpp"
 #include "testfiles.hpp"
 

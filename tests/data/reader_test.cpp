@@ -3,10 +3,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/document.hpp"
 #include "data/pointfile.hpp"
 #include "testfiles.hpp"
 

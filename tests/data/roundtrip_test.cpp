@@ -8,6 +8,7 @@
 
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
+#include "data/document.hpp"
 #include "data/pointfile.hpp"
 #include "generator.hpp"
 #include "testfiles.hpp"

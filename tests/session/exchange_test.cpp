@@ -366,7 +366,7 @@ class ImportIntoFile : public ::testing::Test {
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("ridgemap-import-" + std::to_string(::getpid()) + "-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -29,7 +29,6 @@ class SessionTest : public ::testing::Test {
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("ridgemap-session-" + std::to_string(::getpid()) + "-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

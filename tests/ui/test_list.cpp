@@ -588,6 +588,7 @@ TEST_F(ListWindowTest, TheFilterAndTheSheetBoxKeepTheRowsAsked) {
     key(Qt::Key_F, Qt::ControlModifier);
     auto* box = child<QLineEdit>("ListFilter");
     EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->placeholderText(), "山名・インデックス・属性・コメント");
     type(box, "ピーク");  // the half-width name is found by its full-width kana
     EXPECT_EQ(columnTexts(session::ListColumn::Name), (QStringList{"ﾋﾟｰｸ"}));
     box->clear();
