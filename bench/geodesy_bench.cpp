@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "sample_file.hpp"
 #include "core/angle.hpp"
 #include "data/geodesy.hpp"
 #include "data/pointtable.hpp"
+#include "sample_file.hpp"
 
 namespace ridgemap::bench {
 namespace {

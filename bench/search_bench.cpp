@@ -6,9 +6,9 @@
 #include <utility>
 #include <variant>
 
-#include "sample_file.hpp"
 #include "core/sheet.hpp"
 #include "data/pointtable.hpp"
+#include "sample_file.hpp"
 
 namespace ridgemap::bench {
 namespace {

@@ -1,19 +1,19 @@
 // Packed-angle conversions. Expected values are worked out by hand from the digits: D.MMSS is
 // 3600 D + 60 MM + SS arc seconds.
 #include "core/angle.hpp"
-#include "core/numtext.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
-#include <string>
+
+#include "core/numtext.hpp"
 
 namespace ridgemap::core {
 namespace {
@@ -206,8 +206,8 @@ TEST(PackedForDisplay, IsDms1ReadBackAndFormatted) {
         values.push_back(whole + 0.5 / 3600.0);
     }
     for (const double x : values) {
-        for (const std::string_view pattern : {kLatitudePattern, kLongitudePattern,
-                                               kNorthLabelPattern}) {
+        for (const std::string_view pattern :
+             {kLatitudePattern, kLongitudePattern, kNorthLabelPattern}) {
             ASSERT_EQ(packedForDisplay(x, pattern), slow(x, pattern)) << x << ' ' << pattern;
         }
     }

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <iterator>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace ridgemap::core {
@@ -227,10 +227,10 @@ namespace {
 
 TEST(FirstGridLine, FollowsTheSeventhCharacterOfTheWestEdge) {
     const std::pair<const char*, int> cases[] = {
-        {"136.3730", 400}, {"136.373", 400},  {"136.3000", 800}, {"136.4500", 800},
-        {"136.37", 800},   {"", 800},         {"36.37300", 800}, {"036.3730", 400},
+        {"136.3730", 400},    {"136.373", 400},  {"136.3000", 800}, {"136.4500", 800},
+        {"136.37", 800},      {"", 800},         {"36.37300", 800}, {"036.3730", 400},
         {"１３６.3730", 400},  // characters, not bytes, are counted
-        {"136.3830", 400}, {"136.3731", 400},
+        {"136.3830", 400},    {"136.3731", 400},
     };
     for (const auto& [west, x] : cases) EXPECT_EQ(firstGridLineTwips(west), x) << west;
 }

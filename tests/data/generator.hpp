@@ -16,7 +16,8 @@ inline const std::vector<std::string> kNameCharacters = {
     "峰", "剣", "表", "ソ", "能", "槍", "穂", "高", "白", "富", "士", "北", "ヶ", "ノ",
     "の", "や", "ま", "ー", "ｱ",  "ｶ",  "ﾔ",  "ﾏ",  "ﾞ",  "ﾟ",  "　", "①",  "髙", "～",
 };
-inline const std::vector<std::string> kFreeCharacters = {"a", "Z", "9", " ", "-", "1", "山", "ﾃ", "!"};
+inline const std::vector<std::string> kFreeCharacters = {"a", "Z",  "9", " ", "-",
+                                                         "1", "山", "ﾃ", "!"};
 
 class Generator {
   public:

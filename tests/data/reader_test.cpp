@@ -35,7 +35,8 @@ ReadReport ok(long lines) {
     return {true, 0, lines, lines == 0 ? 0 : lines + 1, std::nullopt};
 }
 ReadReport failsAt(long line) {
-    return {false, line, line - 1, 0, Error(ErrorKind::UnreadableLine, line, 0, "空白が足りません")};
+    return {false, line, line - 1, 0,
+            Error(ErrorKind::UnreadableLine, line, 0, "空白が足りません")};
 }
 
 void PrintTo(const ReadCase& c, std::ostream* os) {

@@ -256,8 +256,9 @@ TEST_F(ScanLoad, MissingFilesAndFoldersCannotBeOpened) {
         const auto* failure = std::get_if<ui::ScanFailure>(&result);
         ASSERT_NE(failure, nullptr);
         EXPECT_EQ(failure->kind, ScanError::CannotOpen);
-        EXPECT_EQ(QString::fromStdString(failure->message.text), QStringLiteral("画像ファイルを開けませんでした：") +
-                                             QDir::toNativeSeparators(file));
+        EXPECT_EQ(
+            QString::fromStdString(failure->message.text),
+            QStringLiteral("画像ファイルを開けませんでした：") + QDir::toNativeSeparators(file));
     }
 }
 
@@ -315,8 +316,9 @@ TEST_F(ScanLoad, ReportsProgressAndStopsWhenCancelled) {
         const auto* failure = std::get_if<ui::ScanFailure>(&result);
         ASSERT_NE(failure, nullptr);
         EXPECT_EQ(failure->kind, ScanError::Cancelled);
-        EXPECT_EQ(QString::fromStdString(failure->message.text), QStringLiteral("画像の読み込みを中止しました：") +
-                                             QDir::toNativeSeparators(file));
+        EXPECT_EQ(
+            QString::fromStdString(failure->message.text),
+            QStringLiteral("画像の読み込みを中止しました：") + QDir::toNativeSeparators(file));
     }
 }
 
