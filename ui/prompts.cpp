@@ -2,9 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -223,14 +221,6 @@ std::optional<std::string> PromptsAsker::savePath(session::Dialog dialog,
     const auto path = prompts_.saveFile(dialogRequest(dialog, fromNativePath(remembered)));
     if (!path) return std::nullopt;
     return nativePath(*path);
-}
-
-std::string nativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString fromNativePath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace ridgemap::ui

@@ -68,8 +68,7 @@ class QtPrompts final : public Prompts {
 // A message of the session's table, shown through the prompts.
 session::Answer showMessage(Prompts& prompts, const session::Message& message);
 
-// The session's questions answered through the prompts. Paths cross as the platform's own
-// bytes, as the C library takes them.
+// The session's questions answered through the prompts. Paths cross as nativePath gives them.
 class PromptsAsker final : public session::Asker {
   public:
     explicit PromptsAsker(Prompts& prompts) : prompts_(prompts) {}
@@ -83,7 +82,9 @@ class PromptsAsker final : public session::Asker {
     Prompts& prompts_;
 };
 
-// File names between Qt and the C library, in the platform's encoding.
+// File names between Qt and the session's std::string paths: on Linux the bytes the C library
+// takes, on Windows UTF-8 (never the ANSI code page) with Windows' own backslashes, as a user
+// there writes and reads them. One source per system (paths_posix.cpp, paths_windows.cpp).
 [[nodiscard]] std::string nativePath(const QString& path);
 [[nodiscard]] QString fromNativePath(const std::string& path);
 
