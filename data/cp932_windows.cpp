@@ -25,7 +25,7 @@ class DecodeTable {
     DecodeTable() : pairs_(0x10000, 0) {
         for (int b = 0x80; b <= 0xFF; ++b) {
             const char byte[] = {static_cast<char>(b)};
-            if (!isLead(static_cast<unsigned char>(b))) {
+            if (!isLead(static_cast<unsigned char>(b)) && !unassigned(b)) {
                 singles_[static_cast<std::size_t>(b)] = ask(std::string_view(byte, 1));
             }
         }
@@ -44,6 +44,11 @@ class DecodeTable {
     }
 
   private:
+    // The single bytes the code page leaves without a character (Microsoft's own table of it
+    // too), which Windows nevertheless reads as U+0080 and private-use characters: a file that
+    // holds them is damaged there as it is on Linux, and such characters are never written.
+    static bool unassigned(int b) { return b == 0x80 || b == 0xA0 || b >= 0xFD; }
+
     static char16_t ask(std::string_view bytes) {
         wchar_t w[2] = {};
         const int n = ::MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(),

@@ -104,6 +104,7 @@ Result<InputFile> InputFile::open(const std::string& path) {
     // Without O_NONBLOCK opening a FIFO waits for a writer; with it the open returns at once and
     // fstat tells what it is.
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok() && errno == ENXIO) return Error{ErrorKind::NotAFile};  // a socket
     if (!fd.ok()) return systemError(errno, ErrorKind::CannotOpen);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return systemError(errno, ErrorKind::CannotOpen);

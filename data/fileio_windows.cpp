@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/fileio.hpp"
+#include "data/filelock.hpp"
 #include "data/win32.hpp"
 
 namespace ridgemap::data {
@@ -21,6 +22,7 @@ namespace {
 using win32::FileFacts;
 using win32::Handle;
 using win32::kShareAll;
+using win32::wide;
 
 HANDLE handleOf(std::intptr_t value) {
     return reinterpret_cast<HANDLE>(value);
@@ -164,14 +166,21 @@ bool notOnThisFileSystem(DWORD code) {
            code == ERROR_INVALID_FUNCTION;
 }
 
-// Puts the closed file temp in place of target by name: ReplaceFileW moves the old file aside
-// (to a name that is no temporary file's, so no cleaning ever takes it while it may be the only
-// copy), puts the new one in its place and keeps the old one's attributes and permissions.
+// Where ReplaceFileW puts the old file for the instant of the replace: the temporary file's name
+// with another end, so that it is no temporary file and no cleaning takes it while it may be
+// the only copy.
+constexpr std::string_view kAsideEnd = ".old";
+
+std::string asideName(const std::string& temp) {
+    return temp.substr(0, temp.size() - 4) + std::string(kAsideEnd);
+}
+
+// Puts the closed file temp in place of target by name: ReplaceFileW moves the old file aside,
+// puts the new one in its place and keeps the old one's attributes and permissions.
 // Where no old file is there any more, the new one takes the free name.
 DWORD replaceByName(const std::string& temp, const std::string& target) {
     const std::wstring from = nameOf(temp), to = nameOf(target);
-    const std::string asideName = temp.substr(0, temp.size() - 4) + ".old";
-    const std::wstring aside = nameOf(asideName);
+    const std::wstring aside = nameOf(asideName(temp));
     if (from.empty() || to.empty() || aside.empty()) return ERROR_INVALID_NAME;
     if (::ReplaceFileW(to.c_str(), from.c_str(), aside.c_str(),
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
@@ -194,12 +203,50 @@ DWORD replaceByName(const std::string& temp, const std::string& target) {
 
 }  // namespace
 
+namespace win32 {
+
+bool replaceUnderWay(const std::string& path) {
+    const Place place = placeOf(resolved(path));
+    const std::wstring pattern =
+        wide(place.dir + detail::temporaryPrefix(place.base) + "*" + std::string(kAsideEnd));
+    if (pattern.empty()) return false;
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    ::FindClose(find);
+    return true;
+}
+
+Handle openThroughReplace(const std::string& path, const std::function<Handle()>& open,
+                          std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (true) {
+        Handle h = open();
+        if (h.ok()) return h;
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND || std::chrono::steady_clock::now() >= deadline ||
+            !replaceUnderWay(path)) {
+            ::SetLastError(code);
+            return h;
+        }
+        ::Sleep(1);
+    }
+}
+
+}  // namespace win32
+
 // ---- reading
 
 Result<InputFile> InputFile::open(const std::string& path) {
     // Backup semantics: a folder opens as well, and is told from a file by what it says it is.
-    Handle h = openPath(path, GENERIC_READ, OPEN_EXISTING,
-                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN);
+    // A file another writer is replacing this instant is read once it is in place.
+    Handle h = win32::openThroughReplace(
+        path,
+        [&] {
+            return openPath(path, GENERIC_READ, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN);
+        },
+        kLockWait);
     if (!h.ok()) return openError(path, ::GetLastError(), ErrorKind::CannotOpen);
     FileFacts facts;
     if (!win32::factsOf(h.get(), facts))

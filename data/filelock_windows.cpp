@@ -77,7 +77,12 @@ Result<FileLock> FileLock::acquire(const std::string& path, std::chrono::millise
         return true;
     };
     while (true) {
-        Handle h = openForLock(path);
+        // Another writer may be putting its new file in place this instant (ReplaceFileW).
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(deadline - Clock::now(), Clock::duration::zero()));
+        Handle h = win32::openThroughReplace(
+            path, [&] { return openForLock(path); },
+            std::max(left, std::chrono::milliseconds(100)));
         if (!h.ok()) {
             const DWORD code = ::GetLastError();
             // A program that opened the file for itself alone holds it as surely as a lock.

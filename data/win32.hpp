@@ -3,7 +3,9 @@
 // system's error codes as the program reports them. Only *_windows.cpp files include this.
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -73,5 +75,16 @@ bool factsOf(HANDLE h, FileFacts& facts);
 
 // Opens path to learn what it is (no read or write access), following links; a folder too.
 [[nodiscard]] Handle openToLook(const std::string& path);
+
+// Whether another writer is putting a new file in place of the one at path through ReplaceFileW
+// (fileio_windows.cpp): its old file stands aside under a name of its own while the name is
+// free for an instant, so a file missing now is there again at once.
+[[nodiscard]] bool replaceUnderWay(const std::string& path);
+
+// Runs open until it gives a handle, or fails for another reason than a file missing while
+// replaceUnderWay says it will be back, for at most wait.
+[[nodiscard]] Handle openThroughReplace(const std::string& path,
+                                        const std::function<Handle()>& open,
+                                        std::chrono::milliseconds wait);
 
 }  // namespace ridgemap::data::win32

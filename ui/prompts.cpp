@@ -158,8 +158,10 @@ std::optional<QString> QtPrompts::fileDialog(const FileDialogRequest& request, b
     // question of its own (the commands ask), no insistence that the chosen file exists.
     dialog.setWindowTitle(QString::fromStdString(save ? session::msg::kTitleSaveDialog
                                                       : session::msg::kTitleOpenDialog));
-    dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog |
-                      QFileDialog::HideNameFilterDetails);
+    QFileDialog::Options options =
+        QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails;
+    if (!systemFileDialogs()) options |= QFileDialog::DontUseNativeDialog;
+    dialog.setOptions(options);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFilter(request.filter));

@@ -1,12 +1,7 @@
 // Reading that never waits on a pipe or a device, and writing a file whole or not at all.
 #include "data/fileio.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <future>
@@ -20,65 +15,46 @@ namespace {
 
 using testing::TempDir;
 
-// Opens the FIFO's other end, so a reader stuck on it goes on and the test can end.
-void releaseReader(const std::string& fifo) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-}
-
 // Each special file a careless name can point at, refused at once: a read that waited on a FIFO
 // would hang the command for good, and a device can hold no data file.
 TEST(InputFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
     TempDir dir;
-    const std::string fifo = dir.path("f.MND");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string socketPath = dir.path("s.MND");
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
-    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-
-    const struct {
-        std::string path;
+    const testsystem::SpecialFiles special(testsystem::text(dir.dir()));
+    struct Case {
+        std::string path, what;
         ErrorKind kind;
-    } cases[] = {
-        {fifo, ErrorKind::NotAFile},
-        {"/dev/null", ErrorKind::NotAFile},
-        {"/dev/zero", ErrorKind::NotAFile},
-        {dir.path(""), ErrorKind::IsFolder},
-        {dir.path("missing.MND"), ErrorKind::NotFound},
     };
+    std::vector<Case> cases = {
+        {dir.path(""), "a folder", ErrorKind::IsFolder},
+        {dir.path("missing.MND"), "nothing", ErrorKind::NotFound},
+    };
+    for (const auto& f : special.all()) cases.push_back({f.path, f.what, ErrorKind::NotAFile});
+    ASSERT_GE(cases.size(), 4u) << "no special file to try";
     for (const auto& c : cases) {
         // In a thread of its own, so a read that blocks fails the test instead of hanging it.
         auto opened = std::async(std::launch::async, [&] { return readWholeFile(c.path); });
         const bool waited = opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
-        if (waited) releaseReader(fifo);
-        ASSERT_FALSE(waited) << c.path;
+        if (waited) special.release();
+        ASSERT_FALSE(waited) << c.what;
         const auto read = opened.get();
-        ASSERT_FALSE(read) << c.path;
-        EXPECT_EQ(read.error().kind, c.kind) << c.path;
+        ASSERT_FALSE(read) << c.what;
+        EXPECT_EQ(read.error().kind, c.kind) << c.what;
     }
-    ::close(sock);
 }
 
-TEST(AppendToFile, RefusesAFifoWithoutWaitingForAReader) {
+TEST(AppendToFile, RefusesASpecialFileWithoutWaitingForAPartner) {
     TempDir dir;
-    const std::string fifo = dir.path("f.MND");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto appended =
-        std::async(std::launch::async, [&] { return detail::appendToFile(fifo, "x\r\n", "\r\n"); });
-    const bool waited = appended.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
-    if (waited) {
-        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader lets it go on
-        ASSERT_FALSE(waited);
-        ::close(fd);
+    const testsystem::SpecialFiles special(testsystem::text(dir.dir()));
+    for (const auto& f : special.all()) {
+        auto appended = std::async(std::launch::async,
+                                   [&] { return detail::appendToFile(f.path, "x\r\n", "\r\n"); });
+        const bool waited = appended.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+        if (waited) special.release();  // a reader lets it go on
+        ASSERT_FALSE(waited) << f.what;
+        const Status s = appended.get();
+        ASSERT_FALSE(s) << f.what;
+        EXPECT_EQ(s.error().kind, ErrorKind::NotAFile) << f.what;
     }
-    const Status s = appended.get();
-    ASSERT_FALSE(s);
-    EXPECT_EQ(s.error().kind, ErrorKind::NotAFile);
 }
 
 TEST(AtomicFile, WritesInPiecesAndReplacesOnlyAtCommit) {
@@ -151,14 +127,28 @@ TEST(AtomicFile, StaleTemporariesOfTheTargetAloneAreRemoved) {
 
 TEST(AtomicFile, RefusesToReplaceASpecialFile) {
     TempDir dir;
-    const std::string fifo = dir.path("f.MND");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto file = AtomicFile::create(fifo);
+    const testsystem::SpecialFiles special(testsystem::text(dir.dir()));
+    for (const auto& f : special.all()) {
+        const auto file = AtomicFile::create(f.path);
+        ASSERT_FALSE(file) << f.what;
+        EXPECT_EQ(file.error().kind, ErrorKind::NotAFile) << f.what;
+        EXPECT_TRUE(testsystem::isSpecialFile(f.path)) << f.what;
+    }
+}
+
+// A file this user may not write is refused before anything is made, and keeps its bytes.
+TEST(AtomicFile, RefusesAFileTheUserMayNotWrite) {
+    if (!testsystem::unwritableEvenForThisUser()) GTEST_SKIP() << "root writes any file";
+    TempDir dir;
+    const std::string path = dir.path("KITA.MND");
+    testing::writeBytes(path, "old\r\n");
+    testsystem::makeUnwritable(path);
+    const auto file = AtomicFile::create(path);
     ASSERT_FALSE(file);
-    EXPECT_EQ(file.error().kind, ErrorKind::NotAFile);
-    struct stat st {};
-    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(file.error().kind, ErrorKind::Permission);
+    EXPECT_EQ(checkWritable(path).error().kind, ErrorKind::Permission);
+    EXPECT_EQ(testing::readBytes(path), "old\r\n");
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"KITA.MND"});
 }
 
 }  // namespace

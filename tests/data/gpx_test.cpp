@@ -227,7 +227,7 @@ TEST(GpxWrite, ReplacesTheFileWholeOrNotAtAll) {
 
     // A disk that fills up keeps the file as it was.
     writeBytes(path, "old");
-    {
+    if (testing::FileSizeLimit::available()) {
         testing::FileSizeLimit limit(1000);
         const Status full = writeGpx(path, points);
         ASSERT_FALSE(full.ok());

@@ -206,7 +206,7 @@ class PathAsker final : public Asker {
 
 // The chosen points go in one write and then onto the sheet, as register puts them.
 TEST_F(ImportIntoFile, AppendsTheChosenAndMarksThemAsRegisterDoes) {
-    const std::string file = dir / "KITA.MND";
+    const std::string file = (dir / "KITA.MND").string();
     Session session;
     PathAsker asker(file);
     ASSERT_FALSE(session.newDataFile(asker).message);

@@ -1,11 +1,10 @@
 // Damaged and hostile files, and file systems that refuse: every command ends in its message
 // and every file it did not mean to change keeps its bytes.
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 
+#include "testsystem/system.hpp"
 #include "window_fixture.hpp"
 
 namespace ridgemap::test {
@@ -184,17 +183,11 @@ TEST_F(BadInput, AppendingToAFullDiskIsReportedNotLost) {
     text1(7)->setText("35.4730");
     text1(8)->setText("136.4115");
     text1(9)->setText("1234");
+    if (!testsystem::FileSizeLimit::available()) GTEST_SKIP() << testsystem::kNoFileSizeLimit;
     {
         // Every write past 20 bytes fails, as on a full disk (EFBIG, SIGXFSZ ignored).
-        rlimit old{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old;
-        limit.rlim_cur = 20;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const testsystem::FileSizeLimit limit(20);
         click("Command3");
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, handler);
     }
     EXPECT_EQ(prompts->messages.back(), (ShownMessage{"データを登録出来ませんでした", 48, kError}));
     EXPECT_EQ(labelText(30), "2");

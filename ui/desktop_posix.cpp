@@ -1,4 +1,6 @@
-// File names on Linux: the bytes the C library takes, in the locale's encoding as Qt sees it.
+// The window as a Linux desktop has it: file names are the bytes the C library takes, in the
+// locale's encoding as Qt sees it; the file dialogs are Qt's own, translated like the rest of Qt,
+// the same on every desktop.
 #include <QByteArray>
 #include <QFile>
 
@@ -12,6 +14,10 @@ std::string nativePath(const QString& path) {
 
 QString fromNativePath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+bool systemFileDialogs() {
+    return false;
 }
 
 }  // namespace ridgemap::ui
