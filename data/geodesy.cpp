@@ -117,6 +117,11 @@ class Proj {
 };
 
 Proj& proj() {
+    if (!detail::projDiesWithThread()) {
+        // Never destroyed: the thread's PROJ objects go with the process (geodesy_system.hpp).
+        thread_local Proj* kept = new Proj;
+        return *kept;
+    }
     thread_local Proj p;
     return p;
 }

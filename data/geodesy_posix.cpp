@@ -7,4 +7,8 @@ std::vector<std::string> projDatabaseFolders() {
     return {};
 }
 
+bool projDiesWithThread() {
+    return true;
+}
+
 }  // namespace ridgemap::data::detail

@@ -28,4 +28,8 @@ std::vector<std::string> projDatabaseFolders() {
     return {folder};
 }
 
+bool projDiesWithThread() {
+    return false;
+}
+
 }  // namespace ridgemap::data::detail
