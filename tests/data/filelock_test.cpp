@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <latch>
 #include <set>
 #include <string>
 #include <thread>
@@ -233,13 +232,13 @@ TEST(FileLock, WritersThatMakeAMissingFileAtOnceKeepEveryRecord) {
     for (int round = 0; round < 50; ++round) {
         TempDir dir;
         const std::string path = dir.path("new.MND");
-        std::latch start(2);
+        testsystem::StartLine start(2);
         auto first = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             return appendRecord(path, a).status;
         });
         auto second = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             return appendRecords(path, {b}).status;
         });
         ASSERT_EQ(within(first, "register"), AppendStatus::Appended);
@@ -271,13 +270,13 @@ TEST(FileLock, TwoImportsAtOnceFollowEachOtherWhole) {
         TempDir dir;
         const std::string path = dir.path("KITA.MND");
         writeBytes(path, before);
-        std::latch start(2);
+        testsystem::StartLine start(2);
         auto first = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             return appendRecords(path, a).status;
         });
         auto second = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             return appendRecords(path, b).status;
         });
         ASSERT_EQ(within(first, "the first import"), AppendStatus::Appended);

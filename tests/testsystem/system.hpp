@@ -5,10 +5,12 @@
 // processes, and what only one system has. A test of something this system lacks skips with the
 // reason given here.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -148,6 +150,27 @@ class Child {
     struct Process;
     std::unique_ptr<Process> process_;
     std::optional<int> status_;
+};
+
+// Where threads meant to run at once start: each arrives and waits until all have. Not
+// std::latch: the C++ library of the Windows build (GCC 12's, which has no futex to wait on there)
+// can lose a latch's wake-up, and a thread then waits for ever.
+class StartLine {
+  public:
+    explicit StartLine(int threads) : left_(threads) {}
+    void arriveAndWait() {
+        std::unique_lock lock(mutex_);
+        if (--left_ == 0) {
+            all_.notify_all();
+        } else {
+            all_.wait(lock, [this] { return left_ == 0; });
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable all_;
+    int left_;
 };
 
 // The exit code std::system reports for a command, or -1 for one a signal ended.
