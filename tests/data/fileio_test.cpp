@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <future>
+#include <set>
 #include <string>
 
+#include "data/document.hpp"
+#include "data/filelock.hpp"
 #include "data/pointfile.hpp"
 #include "testfiles.hpp"
 
@@ -148,6 +152,82 @@ TEST(AtomicFile, RefusesAFileTheUserMayNotWrite) {
     EXPECT_EQ(file.error().kind, ErrorKind::Permission);
     EXPECT_EQ(checkWritable(path).error().kind, ErrorKind::Permission);
     EXPECT_EQ(testing::readBytes(path), "old\r\n");
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"KITA.MND"});
+}
+
+}  // namespace
+}  // namespace ridgemap::data
+
+namespace ridgemap::data {
+namespace {
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(testsystem::pathOf(folder))) {
+        names.insert(testsystem::text(e.path().filename()));
+    }
+    return names;
+}
+
+// Every file operation takes names beyond ASCII, as the program holds them (UTF-8; on Windows
+// turned into the wide API's UTF-16, never the ANSI code page): a folder and files in Japanese.
+TEST(FileNames, JapaneseNamesInEveryOperation) {
+    TempDir dir;
+    const std::string folder = dir.path("地形図");
+    ASSERT_TRUE(std::filesystem::create_directory(testsystem::pathOf(folder)));
+    const std::string file = folder + "/剣ヶ峰.MND";
+    const std::string header = "MeshSize=-1\r\n";
+    const std::string record = "A                 35.1000 136.1000 1 \r\n";
+
+    ASSERT_TRUE(replaceFile(file, header));  // made whole where no file was
+    EXPECT_EQ(readWholeFile(file).value(), header);
+    EXPECT_TRUE(pathExists(file));
+    EXPECT_TRUE(isRegularFile(file));
+    EXPECT_FALSE(isRegularFile(folder));
+    EXPECT_TRUE(checkWritable(file));
+    EXPECT_TRUE(sameFile(file, dir.path("地形図/../地形図/剣ヶ峰.MND")));
+    EXPECT_FALSE(sameFile(file, folder));
+
+    ASSERT_TRUE(detail::appendToFile(file, record, "\r\n"));
+    EXPECT_EQ(readWholeFile(file).value(), header + record);
+    {
+        const auto lock = FileLock::acquire(file);
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(lock->heldOn(file));
+    }
+    // The list's save: under the lock, compared, and put in place of the old file whole.
+    ASSERT_TRUE(replaceDataFile(file, header + record, header));
+    EXPECT_EQ(readWholeFile(file).value(), header);
+
+    EXPECT_EQ(createNewFile(folder + "/白山.DAT", "-1\r\n").value(), true);
+    EXPECT_EQ(createNewFile(folder + "/白山.DAT", "other").value(), false);
+    EXPECT_EQ(readWholeFile(folder + "/白山.DAT").value(), "-1\r\n");
+
+    testing::writeBytes(folder + "/.剣ヶ峰_MND.ridgemap-99999-0.tmp", "half a file");
+    removeStaleTemporaries(file);
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"剣ヶ峰.MND", "白山.DAT"}));
+    EXPECT_EQ(readWholeFile(folder + "/富士.MND").error().kind, ErrorKind::NotFound);
+}
+
+// A reader that has the file open keeps reading the bytes it opened while a save puts a new
+// file in place, and stands in no save's way.
+TEST(AtomicFile, ReplacesAFileOpenForReading) {
+    TempDir dir;
+    const std::string path = dir.path("KITA.MND");
+    testing::writeBytes(path, "old bytes\r\n");
+    {
+        auto reader = InputFile::open(path);
+        ASSERT_TRUE(reader);
+        ASSERT_TRUE(replaceFile(path, "new\r\n"));
+        ASSERT_TRUE(replaceFile(path, "newer\r\n"));
+        char buffer[32] = {};
+        const auto n = reader->read(buffer, sizeof buffer);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(std::string(buffer, *n), "old bytes\r\n");
+        EXPECT_EQ(readWholeFile(path).value(), "newer\r\n");
+    }
+    // Nothing is left once the reader is done (where the old file was put aside by ReplaceFileW,
+    // Windows removes it as its last handle closes).
     EXPECT_EQ(dir.listing(), std::set<std::string>{"KITA.MND"});
 }
 
