@@ -64,7 +64,7 @@ Error writeError(DWORD code) {
     return win32::errorOf(code, ErrorKind::WriteFailed);
 }
 
-// 0, or the code of the write that failed. With at, each piece goes to the file's end wherever
+// 0, or the code of the write that failed. With atEnd, each piece goes to the file's end wherever
 // that is, as O_APPEND writes.
 DWORD writeAll(HANDLE h, std::string_view bytes, bool atEnd) {
     while (!bytes.empty()) {

@@ -39,7 +39,8 @@ cleanup() {
         for key in 'Software\Classes\RIDGEMAP.DataFile' 'Software\Classes\.MND' \
             'Software\Classes\.DAT' 'Software\Classes\Applications\ridgemap.exe' \
             'Software\Microsoft\Windows\CurrentVersion\Uninstall\RIDGEMAP'; do
-            "$win_here/wine.sh" reg delete "HKLM\\$key" /f >/dev/null 2>&1 || true
+            "$win_here/wine.sh" --ridgemap-prefix="$scratch" reg delete "HKLM\\$key" /f \
+                >/dev/null 2>&1 || true
         done
     fi
     rm -rf "$scratch"
@@ -215,7 +216,10 @@ check "installed files" "$(cd "$app" && find . -type f | sort)" \
 menu="$wineprefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/RIDGEMAP"
 check "Start-menu entry" yes "$([[ -f $menu/RIDGEMAP.lnk ]] && echo yes || echo no)"
 # reg writes in the console's code page, 932 here, also to a pipe.
-regquery() { "$win_here/wine.sh" reg query "$@" 2>/dev/null | iconv -f CP932 -t UTF-8 | tr -d '\r'; }
+regquery() {
+    "$win_here/wine.sh" --ridgemap-prefix="$none" reg query "$@" 2>/dev/null |
+        iconv -f CP932 -t UTF-8 | tr -d '\r'
+}
 regval() { regquery "$1" /ve | sed -n 's/.*REG_SZ *//p'; }
 check ".MND opens in RIDGEMAP" "RIDGEMAP.DataFile" "$(regval 'HKLM\Software\Classes\.MND')"
 check ".DAT opens in RIDGEMAP" "RIDGEMAP.DataFile" "$(regval 'HKLM\Software\Classes\.DAT')"
@@ -224,6 +228,21 @@ check "the data file's command" '"C:\Program Files\RIDGEMAP\ridgemap.exe" --open
 check "uninstall entry" "RIDGEMAP（みねあるきデータ作成支援ツール）" \
     "$(regquery 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RIDGEMAP' /v DisplayName |
         sed -n 's/.*REG_SZ *//p')"
+# A double click on a data file: the shell hands it to what the registry names for .MND, and
+# the window tries it as its data file. A GPX under a Japanese .MND name is refused there, in a
+# message box on the desktop, which shows that the name came through whole.
+if [[ -n ${DISPLAY:-} ]]; then
+    double="$scratch/windows/run/地図.MND"
+    cp "$scratch/windows/run/points.gpx" "$double"
+    "$win_here/wine.sh" --ridgemap-prefix="$none" start /unix "$double"
+    box=$(timeout 60 xdotool search --sync --onlyvisible --name '^エラーメッセージ$' 2>/dev/null |
+        head -n 1 || true)
+    check "a data file opened from the shell reaches the window" yes \
+        "$([[ -n $box ]] && echo yes || echo no)"
+    "$win_here/wine.sh" --ridgemap-prefix="$none" taskkill /f /im ridgemap.exe >/dev/null 2>&1 || true
+else
+    echo "package-test: no DISPLAY: a data file opened from the shell not tried"
+fi
 # The uninstaller copies itself away and goes on from there; it is done when the folder is gone.
 "$win_here/wine.sh" --ridgemap-prefix="$none" "$installed/uninstall.exe" /S
 for _ in $(seq 300); do [[ -d $installed || -d $menu ]] || break; sleep 0.1; done
