@@ -1,12 +1,19 @@
 #include "app/cli.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "app/cliformat.hpp"
+#include "app/clitext.hpp"
 #include "app/language.hpp"
 #include "core/numtext.hpp"
 #include "core/sheet.hpp"
@@ -16,6 +23,7 @@
 #include "data/geodesy.hpp"
 #include "data/pointfile.hpp"
 #include "session/exchange.hpp"
+#include "session/inputwarnings.hpp"
 #include "session/messages.hpp"
 #include "session/pointlist.hpp"
 #include "session/recordcheck.hpp"
@@ -67,8 +75,9 @@ constexpr Text kBottom{"Distance of the point from the bottom side", "対象点�
 constexpr Text kNotANumber{"not a number", "数値ではありません"};
 constexpr Text kOptions{"Options", "オプション"};
 constexpr Text kSubcommands{"Subcommands", "サブコマンド"};
-constexpr Text kAcross{"Distance across (one of)", "左右の距離（どちらか一つ）"};
-constexpr Text kUp{"Distance up or down (one of)", "上下の距離（どちらか一つ）"};
+// In Japanese the help adds what a group asks for: "左右の距離（どちらか一つを指定）".
+constexpr Text kAcross{"Distance across (one of)", "左右の距離"};
+constexpr Text kUp{"Distance up or down (one of)", "上下の距離"};
 constexpr Text kNoSubcommand{"a subcommand is needed", "サブコマンドを指定してください"};
 
 constexpr Text kExport{
@@ -80,7 +89,7 @@ constexpr Text kExportFile{"The data file (.MND or .DAT)", "データファイ�
 constexpr Text kGpx{"Write GPX 1.1", "GPX 1.1 で書き出します"};
 constexpr Text kCsv{"Write CSV (UTF-8 with a byte-order mark)",
                     "CSV（BOM 付き UTF-8）で書き出します"};
-constexpr Text kFormat{"Format (one of)", "形式（どちらか一つ）"};
+constexpr Text kFormat{"Format (one of)", "形式"};
 constexpr Text kOutput{"Write to this file instead of standard output",
                        "標準出力ではなくこのファイルに書き出します"};
 constexpr Text kDatum{
@@ -88,13 +97,23 @@ constexpr Text kDatum{
     "データファイルの測地系: jgd2000（世界測地系、既定）または tokyo（日本測地系）"};
 constexpr Text kImport{
     "Append the waypoints (and route points) of a GPX file or the rows of a CSV file to a data "
-    "file, all or none",
+    "file, all or none unless --skip-refused is given",
     "GPX のウェイポイント（とルートポイント）または CSV の各行をデータファイルに追加します"
-    "（すべて追加するか、何も追加しないか）"};
+    "（--skip-refused がなければ、すべて追加するか何も追加しないかのどちらかです）"};
 constexpr Text kImportFile{"The GPX or CSV file", "GPX または CSV ファイル"};
 constexpr Text kInto{"The data file to append to", "追加先のデータファイル"};
+constexpr Text kEncoding{
+    "Encoding of the file to import, for one without a byte-order mark: utf-8 or cp932 "
+    "(Shift_JIS). Without it a GPX file's XML declaration decides, and a CSV file is UTF-8 when "
+    "it reads as UTF-8, Shift_JIS when it is mostly not UTF-8, and refused when it is UTF-8 with "
+    "stray bytes",
+    "取り込むファイルの文字コード（BOM のないファイルの場合）: utf-8 または cp932（Shift_JIS）。"
+    "指定しなければ GPX は XML 宣言に従い、CSV は UTF-8 として読めれば UTF-8、ほとんどが UTF-8 "
+    "でなければ Shift_JIS とし、UTF-8 に読めないバイトが混じっていれば読み込みません"};
 constexpr Text kDryRun{"Print what would be written and why any point is refused; write nothing",
                        "書き込む内容と書き込めない点の理由を表示し、何も書き込みません"};
+constexpr Text kSkipRefused{"Append the points that can be written and name the others as warnings",
+                            "書き込める点だけを追加し、書き込めない点は警告として表示します"};
 constexpr Text kCheck{
     "Check a data file: every line that cannot be read, every record register would refuse and "
     "every point the map passes over for its \"-1\", as FILE:LINE: reason (export leaves out "
@@ -103,26 +122,24 @@ constexpr Text kCheck{
     "表示されない点を「ファイル:行: 理由」で（書き出しでも同じ点が除かれます）、重複する点を警告と"
     "して表示します"};
 constexpr Text kCheckFile{"The data file to check", "調べるデータファイル"};
+constexpr Text kNew{
+    "Make a data file holding its header alone (MeshSize=-1 for .MND, -1 for .DAT); a file "
+    "already there is left as it is",
+    "見出しの行だけのデータファイルを作ります（.MND は MeshSize=-1、.DAT は -1）。"
+    "同名のファイルがあるときは何もしません"};
+constexpr Text kNewFile{"The data file to make (.MND or .DAT)",
+                        "作るデータファイル（.MND または .DAT）"};
 constexpr Text kWarning{"warning: ", "警告: "};
 constexpr Text kRefusedNothingWritten{"nothing was written", "何も書き込みませんでした"};
 
-// The labels of CLI11's own help text.
-void translateLabels(CLI::App& app) {
-    auto formatter = std::make_shared<CLI::Formatter>();
-    formatter->label("Usage", "使い方");
-    formatter->label("OPTIONS", "オプション");
-    formatter->label("SUBCOMMAND", "サブコマンド");
-    formatter->label("SUBCOMMANDS", "サブコマンド");
-    formatter->label("Options", "オプション");
-    formatter->label("Subcommands", "サブコマンド");
-    formatter->label("Positionals", "引数");
-    formatter->label("REQUIRED", "必須");
-    formatter->label("Excludes", "同時に指定できない");
-    formatter->label("Needs", "必要");
-    formatter->label("TEXT", "文字列");
-    formatter->label("NUMBER", "数値");
-    app.formatter(formatter);
-}
+// The names of the arguments and values in the help and the errors, in Japanese.
+constexpr Text kNames[] = {
+    {"FILE", "ファイル"}, {"IN", "入力ファイル"},   {"OUT", "出力ファイル"},
+    {"MM", "距離"},       {"LAT,LON", "緯度,経度"}, {"L,R,T,B", "左,右,上,下"},
+};
+
+// How many columns the first bytes of a file take where a message shows them.
+constexpr std::size_t kShownColumns = 40;
 
 // Numbers stay the texts they were typed as, so they are read exactly as the window reads its
 // fields.
@@ -168,11 +185,20 @@ void addLocate(CLI::App& app, LocateArgs& a, const Texts& tr) {
     up->require_option(1);
 }
 
-int runLocate(const LocateArgs& a, std::ostream& out, std::ostream& err) {
-    const core::LocateInput in{a.corner[0], a.corner[1], a.sides[0], a.sides[1], a.sides[2],
-                               a.sides[3],  a.left,      a.right,    a.top,      a.bottom};
+core::LocateInput inputOf(const LocateArgs& a) {
+    return {a.corner[0], a.corner[1], a.sides[0], a.sides[1], a.sides[2],
+            a.sides[3],  a.left,      a.right,    a.top,      a.bottom};
+}
+
+int runLocate(const LocateArgs& a, std::ostream& out, std::ostream& err, const Texts& tr) {
+    const core::LocateInput in = inputOf(a);
     const core::Scale scale =
         a.scale == "25000" ? core::Scale::Scale25000 : core::Scale::Scale50000;
+    // The slips the window marks where they are typed: said on standard error, and the position
+    // is still computed and printed, as the window still computes it.
+    for (const std::string& w : session::locateWarnings(in)) {
+        err << "ridgemap: " << tr(kWarning) << w << '\n';
+    }
     const core::LocateResult result = core::locatePoint(in, scale);
     if (const auto* at = std::get_if<core::Located>(&result)) {
         out << at->latitude << ' ' << at->longitude << '\n';
@@ -191,8 +217,8 @@ struct ExportArgs {
 };
 
 struct ImportArgs {
-    std::string file, into, datum = "jgd2000";
-    bool dryRun = false;
+    std::string file, into, datum = "jgd2000", encoding;
+    bool dryRun = false, skipRefused = false;
 };
 
 void addExport(CLI::App& app, ExportArgs& a, const Texts& tr) {
@@ -211,7 +237,10 @@ void addImport(CLI::App& app, ImportArgs& a, const Texts& tr) {
     c->add_option("IN", a.file, tr(kImportFile))->required();
     c->add_option("--into", a.into, tr(kInto))->required()->type_name("FILE");
     c->add_option("--datum", a.datum, tr(kDatum))->check(CLI::IsMember({"jgd2000", "tokyo"}));
+    c->add_option("--encoding", a.encoding, tr(kEncoding))
+        ->check(CLI::IsMember({"utf-8", "cp932"}, CLI::ignore_case));
     c->add_flag("--dry-run", a.dryRun, tr(kDryRun));
+    c->add_flag("--skip-refused", a.skipRefused, tr(kSkipRefused));
 }
 
 void addCheck(CLI::App& app, std::string& file, const Texts& tr) {
@@ -219,17 +248,99 @@ void addCheck(CLI::App& app, std::string& file, const Texts& tr) {
     c->add_option("FILE", file, tr(kCheckFile))->required();
 }
 
+void addNew(CLI::App& app, std::string& file, const Texts& tr) {
+    CLI::App* c = app.add_subcommand("new", tr(kNew));
+    c->add_option("FILE", file, tr(kNewFile))->required();
+}
+
 data::Datum datumOf(const std::string& name) {
     return name == "tokyo" ? data::Datum::Tokyo : data::Datum::Jgd2000;
 }
 
-// "FILE: why" or "FILE:12: why", as compilers and linters name a place.
-void complain(std::ostream& err, const std::string& file, const data::Error& e) {
+// The option's value as checked: "utf-8" or "cp932" in any case, or empty.
+data::TextEncoding encodingOf(std::string name) {
+    if (name.empty()) return data::TextEncoding::Guess;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "cp932" ? data::TextEncoding::Cp932 : data::TextEncoding::Utf8;
+}
+
+// Standard output for an export written as it is made.
+class StreamSink final : public data::ByteSink {
+  public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    data::Status write(std::string_view bytes) override {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out_) return data::Error(data::ErrorKind::WriteFailed);
+        return {};
+    }
+
+  private:
+    std::ostream& out_;
+};
+
+// "FILE: why" or "FILE:12: why", as compilers and linters name a place. Why may quote what a
+// file holds (a point's name), which never reaches the terminal raw.
+void sayAt(std::ostream& err, const std::string& file, long line, const std::string& what) {
+    err << file;
+    if (line > 0) err << ':' << line;
+    err << ": " << safeText(what) << '\n';
+}
+
+// The error's description without its line, which the place names.
+std::string whyOf(const data::Error& e) {
     data::Error rest = e;
     rest.line = 0;
-    err << file;
-    if (e.line > 0) err << ':' << e.line;
-    err << ": " << rest.description() << '\n';
+    return rest.description();
+}
+
+void complain(std::ostream& err, const std::string& file, const data::Error& e) {
+    sayAt(err, file, e.line, whyOf(e));
+}
+
+// The first bytes of a regular file; nothing for a FIFO or a device, which are never waited on.
+std::optional<std::string> headOf(const std::string& path) {
+    auto file = data::InputFile::open(path);
+    if (!file) return std::nullopt;
+    std::string head(256, '\0');
+    std::size_t used = 0;
+    while (used < head.size()) {
+        const auto n = file->read(head.data() + used, head.size() - used);
+        if (!n) return std::nullopt;
+        if (*n == 0) break;
+        used += *n;
+    }
+    head.resize(used);
+    return head;
+}
+
+// Why a file is no data file, with how it begins, so that a GPX or an image given by a slip is
+// told at once for what it is.
+void refuseFile(std::ostream& err, const std::string& file, const data::Error& e) {
+    std::string why = whyOf(e);
+    if (e.kind == data::ErrorKind::NotADataFile || e.kind == data::ErrorKind::NotDataContent) {
+        if (const auto head = headOf(file)) {
+            why = session::msg::withFileStart(why, shownBytes(*head, kShownColumns));
+        }
+    }
+    sayAt(err, file, e.line, why);
+}
+
+// A row's note without the table's limit, which check says once for all the lines past it.
+std::string withoutPastTable(const std::string& note) {
+    std::string out;
+    std::string_view rest = note;
+    const std::string_view separator = session::msg::kNoteSeparator;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(separator);
+        const std::string_view part = rest.substr(0, end);
+        if (part != session::msg::kPastTableNote) {
+            if (!out.empty()) out += separator;
+            out += part;
+        }
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + separator.size());
+    }
+    return out;
 }
 
 int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
@@ -245,27 +356,33 @@ int runExport(const ExportArgs& a, std::ostream& out, std::ostream& err) {
         return kExitFailed;
     }
     const auto format = a.gpx ? session::ExchangeFormat::Gpx : session::ExchangeFormat::Csv;
-    const auto result = session::exportPoints(*document, format, datumOf(a.datum));
+    StreamSink stdoutSink(out);
+    const auto result = a.output.empty()
+                            ? session::exportPoints(*document, format, datumOf(a.datum), stdoutSink)
+                            : session::exportToFile(*document, format, datumOf(a.datum), a.output);
     if (!result) {
-        complain(err, a.file, result.error());
+        // The data file's points that cannot be converted, else the output that cannot be written.
+        const data::ErrorKind kind = result.error().kind;
+        const bool points =
+            kind == data::ErrorKind::NoGeodesyData || kind == data::ErrorKind::CannotConvert;
+        if (points || !a.output.empty()) complain(err, points ? a.file : a.output, result.error());
         return kExitFailed;
     }
-    for (const session::PassedLine& p : result->passed) {
-        err << a.file << ':' << p.line << ": " << p.why << '\n';
-    }
+    // A writer's reason quotes the point's name.
+    for (const session::PassedLine& p : result->passed) sayAt(err, a.file, p.line, p.why);
     if (a.output.empty()) {
-        out.write(result->bytes.data(), static_cast<std::streamsize>(result->bytes.size()));
         out.flush();
         return out ? kExitOk : kExitFailed;
-    }
-    if (const data::Status saved = session::saveExport(a.output, *result); !saved) {
-        complain(err, a.output, saved.error());
-        return kExitFailed;
     }
     return kExitOk;
 }
 
 int runCheck(const std::string& file, std::ostream& out, std::ostream& err, const Texts& tr) {
+    // What is no data file is said in one line, not as a finding on every line of it.
+    if (const data::Status usable = data::checkDataFile(file); !usable) {
+        refuseFile(err, file, usable.error());
+        return kExitFailed;
+    }
     auto list = session::PointList::read(file);
     if (!list) {
         complain(err, file, list.error());
@@ -274,10 +391,16 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
     list->decodeAll();
     const data::PointDocument& document = list->document();
     bool found = false;
-    auto say = [&](long line, std::string_view what) {
-        out << file << ':' << line << ": " << what << '\n';
+    // As export names the lines it passes over, to the byte.
+    auto say = [&](long line, const std::string& what) {
+        sayAt(out, file, line, what);
         found = true;
     };
+    // The rows past the table are one finding, said at the first of them.
+    std::size_t firstPast = 0;
+    while (firstPast < list->rowCount() && list->lineNumber(firstPast) <= data::kTableSize) {
+        ++firstPast;
+    }
     std::size_t r = 0;
     for (std::size_t i = 0; i < document.size(); ++i) {
         if (r == list->rowCount() || list->row(r).line != i) {
@@ -288,11 +411,16 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
             }
             continue;
         }
+        if (r == firstPast) {
+            say(list->lineNumber(r),
+                tr(kWarning) + session::msg::pastTable(list->rowCount() - firstPast));
+        }
         const session::ListRow& row = list->row(r);
         const long line = list->lineNumber(r);
         const data::Record& fields = list->fields(r++);
+        const std::string note = withoutPastTable(row.note);
         if (!row.readable) {
-            say(line, row.note);
+            say(line, note);
             continue;
         }
         if (const auto refusal = session::checkRecord(fields)) say(line, refusal->reason.text);
@@ -301,7 +429,7 @@ int runCheck(const std::string& file, std::ostream& out, std::ostream& err, cons
         if (tokens && tokens->elevation.empty() && !fields.elevation.empty()) {
             say(line, tr(kWarning) + session::msg::kElevationReadAsZero);
         }
-        if (!row.note.empty()) say(line, tr(kWarning) + row.note);
+        if (!note.empty()) say(line, tr(kWarning) + note);
     }
     return found ? kExitFailed : kExitOk;
 }
@@ -317,37 +445,55 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
         complain(err, a.into, data::Error(data::ErrorKind::SameFile));
         return kExitFailed;
     }
-    auto plan = session::planImport(a.file, datumOf(a.datum));
+    // A data file that is there already, asked before anything is read, so that a dry run and
+    // an import of no points fail where the import itself would.
+    if (auto there = data::InputFile::open(a.into); !there) {
+        complain(err, a.into, there.error());
+        return kExitFailed;
+    }
+    auto plan = session::planImport(a.file, datumOf(a.datum), encodingOf(a.encoding));
     if (!plan) {
         complain(err, a.file, plan.error());
         return kExitFailed;
     }
-    for (const std::string& w : plan->warnings) err << a.file << ": " << w << '\n';
+    // What came from the file is shown so that no control character of it reaches the terminal.
+    for (const std::string& w : plan->warnings) err << a.file << ": " << safeText(w) << '\n';
     bool refused = false;
     for (const session::IncomingPoint& p : plan->points) {
         if (!p.refusal) continue;
         refused = true;
-        err << a.file << ':' << p.source.line << ": " << p.refusal->text << "（" << p.source.item
-            << "番目の点「" << p.source.name << "」）\n";
+        // Left out on request, a point is a warning; otherwise it keeps the whole import out.
+        err << a.file << ':' << p.source.line << ": " << (a.skipRefused ? tr(kWarning) : "")
+            << p.refusal->text << "（" << p.source.item << "番目の点「" << safeText(p.source.name)
+            << "」）\n";
     }
-    const std::vector<data::Record> records = session::chosenRecords(*plan);
+    const bool failed = refused && !a.skipRefused;
     if (a.dryRun) {
         // The lines as the data file would hold them, shown in the terminal's UTF-8.
-        for (const data::Record& r : records) {
-            const std::string bytes = data::layoutRecord(r).bytes;
-            out << data::decodeCp932(std::string_view(bytes).substr(0, bytes.size() - 2)) << '\n';
+        for (const session::IncomingPoint& p : plan->points) {
+            if (!p.chosen || p.refusal) continue;
+            out << data::decodeCp932(std::string_view(p.line).substr(0, p.line.size() - 2)) << '\n';
         }
-        return refused ? kExitFailed : kExitOk;
+        return failed ? kExitFailed : kExitOk;
     }
-    if (refused) {
+    if (failed) {
         err << "ridgemap: " << tr(kRefusedNothingWritten) << '\n';
         return kExitFailed;
     }
     // Into an existing data file only: a new one would have no header.
-    const data::AppendManyResult appended =
-        data::appendRecords(a.into, records, data::MissingFile::Refuse);
-    if (appended.status != data::AppendStatus::Appended) {
-        complain(err, a.into, appended.error.value_or(data::Error(data::ErrorKind::WriteFailed)));
+    if (const data::Status appended =
+            data::appendLines(a.into, session::chosenLines(*plan), data::MissingFile::Refuse);
+        !appended) {
+        complain(err, a.into, appended.error());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int runNew(const std::string& file, std::ostream& err) {
+    // Nobody is asked on the command line, so a file already there is never replaced.
+    if (const data::Status made = data::createDataFile(file, data::ExistingFile::Refuse); !made) {
+        complain(err, file, made.error());
         return kExitFailed;
     }
     return kExitOk;
@@ -359,6 +505,13 @@ bool outputWritten(std::ostream& out, std::ostream& err) {
     if (out) return true;
     err << "ridgemap: " << session::msg::kCannotWriteOutput << '\n';
     return false;
+}
+
+// A usage error in one line, and where the usage is told.
+int usageError(std::ostream& err, const std::string& what, const Texts& tr) {
+    err << "ridgemap: " << what
+        << (tr.japanese() ? "。" + tr(kUsageHint) : " (" + tr(kUsageHint) + ")") << '\n';
+    return kExitUsage;
 }
 
 }  // namespace
@@ -374,7 +527,14 @@ bool japaneseLocale() {
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool japanese) {
     const Texts tr(japanese);
     CLI::App app(tr(kProgram), "ridgemap");
-    if (japanese) translateLabels(app);
+    // Under a Japanese locale the help is laid out by display width and speaks Japanese to its
+    // last label; otherwise CLI11 gives it as it always has.
+    std::shared_ptr<JapaneseFormatter> formatter;
+    if (japanese) {
+        formatter = std::make_shared<JapaneseFormatter>();
+        for (const Text& name : kNames) formatter->label(name.english, name.japanese);
+        app.formatter(formatter);
+    }
     app.option_defaults()->group(tr(kOptions));
     app.set_help_flag("-h,--help", tr(kHelpFlag))->group(tr(kOptions));
     app.set_version_flag("--version", std::string("ridgemap ") + RIDGEMAP_VERSION, tr(kVersionFlag))
@@ -390,8 +550,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     addCheck(app, checking, tr);
     ImportArgs importing;
     addImport(app, importing, tr);
+    std::string making;
+    addNew(app, making, tr);
     for (CLI::App* sub : app.get_subcommands({})) {
-        if (japanese) translateLabels(*sub);
         sub->group(tr(kSubcommands));
         sub->set_help_flag("-h,--help", tr(kHelpFlag))->group(tr(kOptions));
         for (CLI::Option* o : sub->get_options({})) {
@@ -411,22 +572,25 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         out << "ridgemap " << RIDGEMAP_VERSION << '\n';
         return outputWritten(out, err) ? kExitOk : kExitFailed;
     } catch (const CLI::ParseError& e) {
-        err << "ridgemap: " << e.what() << " (" << tr(kUsageHint) << ")\n";
-        return kExitUsage;
+        return usageError(err,
+                          formatter ? japaneseError(e, *formatter, app.get_subcommands().empty())
+                                    : std::string(e.what()),
+                          tr);
     }
 
     int status = kExitUsage;
     if (app.got_subcommand("locate")) {
-        status = runLocate(locate, out, err);
+        status = runLocate(locate, out, err, tr);
     } else if (app.got_subcommand("check")) {
         status = runCheck(checking, out, err, tr);
     } else if (app.got_subcommand("export")) {
         status = runExport(exporting, out, err);
     } else if (app.got_subcommand("import")) {
         status = runImport(importing, out, err, tr);
+    } else if (app.got_subcommand("new")) {
+        status = runNew(making, err);
     } else {
-        err << "ridgemap: " << tr(kNoSubcommand) << " (" << tr(kUsageHint) << ")\n";
-        return kExitUsage;
+        return usageError(err, tr(kNoSubcommand), tr);
     }
     return outputWritten(out, err) ? status : kExitFailed;
 }

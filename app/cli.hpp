@@ -5,11 +5,13 @@
 //                   --left 226 --bottom 185                     -> "35.4730 136.4115"
 //   ridgemap check FILE
 //   ridgemap export FILE --gpx|--csv [-o OUT] [--datum jgd2000|tokyo]
-//   ridgemap import IN --into FILE [--datum jgd2000|tokyo] [--dry-run]
+//   ridgemap import IN --into FILE [--datum jgd2000|tokyo] [--dry-run] [--skip-refused]
+//   ridgemap new FILE
 //
 // Exit status: 0 done, 1 the work failed or found something (a file refused, a data file another
 // writer holds, standard output that could not be written), 2 the arguments are wrong (one line
-// on standard error says what). --help speaks Japanese when the locale is Japanese.
+// on standard error says what). Under a Japanese locale every text is Japanese, CLI11's errors
+// and help included.
 #include <iosfwd>
 #include <string_view>
 

@@ -15,7 +15,7 @@
 
 #include "app/launch.hpp"
 #include "ui/application.hpp"
-#include "ui/form1.hpp"
+#include "ui/mainwindow.hpp"
 #include "ui/prompts.hpp"
 
 static_assert(std::is_same_v<decltype(ridgemap_window_main), ridgemap::app::EntryPoint>,
@@ -99,7 +99,7 @@ extern "C" int ridgemap_window_main(int argc, char* argv[]) {
     std::unique_ptr<OpeningPrompts> prompts;
     if (opening) prompts = std::make_unique<OpeningPrompts>(*opening);
     OpeningPrompts* const answers = prompts.get();
-    ridgemap::ui::Form1 window(std::move(prompts));  // null: the real prompts alone
+    ridgemap::ui::MainWindow window(std::move(prompts));  // null: the real prompts alone
     window.show();
     if (answers != nullptr) {
         answers->setParent(&window);

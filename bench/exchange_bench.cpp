@@ -1,16 +1,18 @@
 // Export and import of a full table, 3000 points, as GPX and CSV, next to their floor: the
 // same file's bytes read and written back the way every save writes (temporary file, sync,
-// rename). The figure is writing plus reading over the floor.
+// rename). The figure is writing plus reading over the floor. Beside them, the memory an import
+// of 3000 and of 300,000 GPX points takes, against the file's size.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "sample_file.hpp"
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/csv.hpp"
@@ -18,6 +20,7 @@
 #include "data/exchange.hpp"
 #include "data/fileio.hpp"
 #include "data/gpx.hpp"
+#include "sample_file.hpp"
 #include "session/exchange.hpp"
 
 namespace ridgemap::bench {
@@ -162,13 +165,13 @@ void CsvInMemory(benchmark::State& s) {
 // points read, checked and appended to a data file.
 void exportFile(benchmark::State& state, Format f, data::Datum datum) {
     const std::string out = folder().path(f == Format::Gpx ? "export.gpx" : "export.csv");
-    const auto format = f == Format::Gpx ? session::ExchangeFormat::Gpx
-                                         : session::ExchangeFormat::Csv;
+    const auto format =
+        f == Format::Gpx ? session::ExchangeFormat::Gpx : session::ExchangeFormat::Csv;
     for (auto _ : state) {
         const auto document = data::readDocument(sampleFile().path());
         const auto result =
-            document ? session::exportPoints(*document, format, datum) : document.error();
-        if (!result || !session::saveExport(out, *result)) {
+            document ? session::exportToFile(*document, format, datum, out) : document.error();
+        if (!result) {
             state.SkipWithError("the export failed");
             break;
         }
@@ -184,9 +187,9 @@ void importFile(benchmark::State& state, Format f, data::Datum datum) {
         state.PauseTiming();
         if (!data::replaceFile(into, "MeshSize=-1\r\n")) state.SkipWithError("no file");
         state.ResumeTiming();
+        // As the command line does: the lines the record check laid out, appended whole.
         const auto plan = session::planImport(in, datum);
-        if (!plan || data::appendRecords(into, session::chosenRecords(*plan)).status !=
-                         data::AppendStatus::Appended) {
+        if (!plan || !data::appendLines(into, session::chosenLines(*plan))) {
             state.SkipWithError("the import failed");
             break;
         }
@@ -213,6 +216,55 @@ void ImportGpxToTokyo(benchmark::State& s) {
     importFile(s, Format::Gpx, data::Datum::Tokyo);
 }
 
+// A GPX file of our own with this many of the sample's points, written once a run.
+const std::string& bigGpx(int count) {
+    static std::vector<std::pair<int, std::string>> made;
+    for (const auto& [n, path] : made) {
+        if (n == count) return path;
+    }
+    const std::string path = folder().path(("points-" + std::to_string(count) + ".gpx").c_str());
+    auto sink = data::FileSink::create(path);
+    if (!sink) throw std::runtime_error(sink.error().description());
+    const auto writer = data::gpxWriter(*sink);
+    for (int i = 1; i <= count; ++i) {
+        const data::Record r = sampleRecord(i);
+        if (writer->add(data::exchangePoint(r, core::DR(core::val(r.latitude)) + 0.0032,
+                                            core::DR(core::val(r.longitude)) - 0.0029))) {
+            throw std::runtime_error("a sample point cannot be written");
+        }
+    }
+    if (!writer->finish() || !sink->commit()) throw std::runtime_error("cannot write the file");
+    return made.emplace_back(count, path).second;
+}
+
+// The import's memory, as the command line's import --dry-run holds it: the rise of the resident
+// set of a process that plans the file and nothing else, per byte of the file, and the records'
+// own part of it. Not a time: the figures are ratios, the same on any machine.
+void ImportMemoryGpx(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::string& path = bigGpx(count);
+    const auto size = static_cast<double>(std::filesystem::file_size(path));
+    double rise = 0, records = 0, points = 0;
+    for (auto _ : state) {
+        const std::string command = std::string(RIDGEMAP_IMPORT_PROBE) + " '" + path + "'";
+        std::unique_ptr<FILE, int (*)(FILE*)> probe(::popen(command.c_str(), "r"), ::pclose);
+        if (!probe || std::fscanf(probe.get(), "%lf %lf %lf", &rise, &records, &points) != 3 ||
+            points != count) {
+            state.SkipWithError("the import probe failed");
+            return;
+        }
+    }
+    state.counters["per_byte"] = rise / size;
+    state.counters["records_per_byte"] = records / size;
+    state.counters["file_MB"] = size / (1024.0 * 1024.0);
+}
+
+BENCHMARK(ImportMemoryGpx)
+    ->Arg(kPoints)
+    ->Arg(300000)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportGpx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ExportCsv)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ExportGpxFromTokyo)->Unit(benchmark::kMicrosecond);

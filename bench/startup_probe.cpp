@@ -6,13 +6,13 @@
 #include <QDeadlineTimer>
 #include <QWindow>
 
-#include "ui/form1.hpp"
 #include "ui/application.hpp"
+#include "ui/mainwindow.hpp"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ridgemap::ui::prepareApplication(app);
-    ridgemap::ui::Form1 window;
+    ridgemap::ui::MainWindow window;
     window.show();
     const QWindow* handle = window.windowHandle();
     QDeadlineTimer deadline(5000);

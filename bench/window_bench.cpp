@@ -16,31 +16,33 @@
 
 #include "sample_file.hpp"
 #include "support/scripted_prompts.hpp"
-#include "ui/form1.hpp"
 #include "ui/application.hpp"
+#include "ui/controlnames.hpp"
+#include "ui/mainwindow.hpp"
 
 namespace ridgemap::bench {
 namespace {
+
+using namespace ui::control;
 
 // One window for all the benchmarks, set up as a user would: open the data file from the
 // menu, choose the scale and type the sheet.
 struct Window {
     test::ScriptedPrompts* prompts = nullptr;
-    std::unique_ptr<ui::Form1> form;
+    std::unique_ptr<ui::MainWindow> form;
 
     Window() {
         auto p = std::make_unique<test::ScriptedPrompts>();
         prompts = p.get();
-        form = std::make_unique<ui::Form1>(std::move(p));
+        form = std::make_unique<ui::MainWindow>(std::move(p));
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) std::abort();
         prompts->paths.push_back(QString::fromStdString(sampleFile().path()));
-        form->findChild<QAction*>(QStringLiteral("MNUDO"))->trigger();
-        QTest::mouseClick(form->findChild<QRadioButton*>(QStringLiteral("Option1")),
-                          Qt::LeftButton);
-        field(QStringLiteral("Text2"))->setText(QStringLiteral("冠山"));
-        QTest::keyClicks(field(QStringLiteral("Text3")), QString::fromLatin1(kSheetSouth));
-        QTest::keyClicks(field(QStringLiteral("Text4")), QString::fromLatin1(kSheetWest));
+        form->findChild<QAction*>(kOpenDataFile)->trigger();
+        QTest::mouseClick(form->findChild<QRadioButton*>(kScale25000), Qt::LeftButton);
+        field(kSheetName)->setText(QStringLiteral("冠山"));
+        QTest::keyClicks(field(kSouth), QString::fromLatin1(kSheetSouth));
+        QTest::keyClicks(field(kWest), QString::fromLatin1(kSheetWest));
     }
     [[nodiscard]] QLineEdit* field(const QString& name) const {
         return form->findChild<QLineEdit*>(name);
@@ -82,7 +84,7 @@ void ShowMap(benchmark::State& state) {
             return;
         }
     }
-    const QString count = w.form->findChild<QLabel*>(QStringLiteral("Label30"))->text();
+    const QString count = w.form->findChild<QLabel*>(kCount)->text();
     if (count != QString::number(kFullCount) || onSheet(w.form->table()) != kSampleRecords) {
         state.SkipWithError("the map did not show every point of the file");
         return;
@@ -111,11 +113,11 @@ BENCHMARK(ShowMapPainted)->Unit(benchmark::kMicrosecond);
 void Compute(benchmark::State& state) {
     Window& w = window();
     const std::pair<const char*, const char*> fields[] = {
-        {"Text1(2)", "370.5"}, {"Text1(3)", "370.0"},  {"Text1(4)", "451.0"},
-        {"Text1(5)", "451.5"}, {"Text1(13)", "123.5"}, {"Text1(16)", "210"},
+        {kLeftSide, "370.5"},   {kRightSide, "370.0"}, {kTopSide, "451.0"},
+        {kBottomSide, "451.5"}, {kFromLeft, "123.5"},  {kFromBottom, "210"},
     };
     for (const auto& [name, text] : fields) w.field(QString::fromLatin1(name))->setText(text);
-    QLineEdit* latitude = w.field(QStringLiteral("Text1(7)"));
+    QLineEdit* latitude = w.field(kLatitude);
     for (auto _ : state) {
         latitude->clear();
         w.form->compute();

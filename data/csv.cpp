@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -44,23 +45,21 @@ void appendField(std::string& out, std::string_view field) {
     out.push_back('"');
 }
 
-std::optional<Error> checkPosition(std::size_t i, const ExchangePoint& p) {
+std::optional<Error> checkPosition(std::size_t number, const ExchangePoint& p) {
+    auto bad = [&](const char* what) {
+        return Error{ErrorKind::BadFormat, 0, 0, detail::pointLabel(number, p.name) + what};
+    };
     if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90.0) {
-        return Error{ErrorKind::BadFormat, 0, 0,
-                     detail::pointLabel(i, p.name) + "の緯度が -90〜90 の範囲にありません"};
+        return bad("の緯度が -90〜90 の範囲にありません");
     }
     if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > 180.0) {
-        return Error{ErrorKind::BadFormat, 0, 0,
-                     detail::pointLabel(i, p.name) + "の経度が -180〜180 の範囲にありません"};
+        return bad("の経度が -180〜180 の範囲にありません");
     }
-    if (p.elevation && !std::isfinite(*p.elevation)) {
-        return Error{ErrorKind::BadFormat, 0, 0,
-                     detail::pointLabel(i, p.name) + "の標高が数値ではありません"};
-    }
+    if (p.elevation && !std::isfinite(*p.elevation)) return bad("の標高が数値ではありません");
     return std::nullopt;
 }
 
-std::optional<Error> checkTexts(std::size_t i, const ExchangePoint& p) {
+std::optional<Error> checkTexts(std::size_t number, const ExchangePoint& p) {
     std::vector<std::pair<const std::string*, const char*>> texts{{&p.name, "名前"},
                                                                   {&p.index, "インデックス"},
                                                                   {&p.attribute, "属性"},
@@ -76,12 +75,64 @@ std::optional<Error> checkTexts(std::size_t i, const ExchangePoint& p) {
     }
     for (const auto& [text, what] : texts) {
         if (detail::firstInvalidUtf8(*text)) {
-            return Error{ErrorKind::NotEncodable, 0, 0,
-                         detail::pointLabel(i, p.name) + "の" + what + "が UTF-8 ではありません"};
+            return Error{
+                ErrorKind::NotEncodable, 0, 0,
+                detail::pointLabel(number, p.name) + "の" + what + "が UTF-8 ではありません"};
         }
     }
-    return std::nullopt;
+    return Error{ErrorKind::NotEncodable, 0, 0, detail::pointLabel(number, p.name)};
 }
+
+class CsvWriter final : public PointWriter {
+  public:
+    explicit CsvWriter(ByteSink& sink) : PointWriter(sink) {
+        buffer() += detail::kUtf8Bom;
+        buffer() += kHeader;
+    }
+
+    std::optional<Error> add(const ExchangePoint& p, std::size_t number) override {
+        if (auto e = checkPosition(number, p)) return e;
+        if (failed()) return std::nullopt;
+        std::string& out = buffer();
+        const std::size_t start = out.size();
+        const Record* exact = p.exact ? &*p.exact : nullptr;
+        appendField(out, exact ? exact->name : p.name);
+        out.push_back(',');
+        // Without the data file's own texts there is nothing exact to give; the position is in
+        // the decimal columns and the reader takes it from there.
+        appendField(out, exact ? exact->latitude : "");
+        out.push_back(',');
+        appendField(out, exact ? exact->longitude : "");
+        out.push_back(',');
+        out += detail::degreesText(p.latitude, false);
+        out.push_back(',');
+        out += detail::degreesText(p.longitude, true);
+        out.push_back(',');
+        if (exact) {
+            appendField(out, exact->elevation);
+        } else if (p.elevation) {
+            out += detail::shortestDecimal(*p.elevation);
+        }
+        out.push_back(',');
+        appendField(out, exact ? exact->index : p.index);
+        out.push_back(',');
+        appendField(out, exact ? exact->attribute : p.attribute);
+        out.push_back(',');
+        appendField(out, exact ? exact->comment : p.comment);
+        out += "\r\n";
+        // Everything else written is ASCII, and an ASCII byte ends any sequence that is not
+        // UTF-8, so the row is UTF-8 exactly when every text is; only then is each text looked at.
+        if (detail::firstInvalidUtf8(std::string_view(out).substr(start))) {
+            out.resize(start);
+            return checkTexts(number, p);
+        }
+        sendWhenFull();
+        return std::nullopt;
+    }
+
+  private:
+    [[nodiscard]] std::string_view tail() const override { return {}; }
+};
 
 // ---- reading
 
@@ -101,70 +152,102 @@ struct Row {
     [[nodiscard]] std::span<const std::string> all() const { return {fields.data(), count}; }
 };
 
+// Rows out of a text that comes a piece at a time. A row the pieces so far end inside is read
+// again, whole, once more text has come.
 class Parser {
   public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    enum class Step { Row, More, End, Failed };
 
-    // The next row into row; false at the end of the text or when error is set.
-    bool next(Row& row, std::optional<Error>& error) {
-        if (at_ >= text_.size()) return false;
+    // More text; what the rows read so far took is let go.
+    void append(std::string_view text) {
+        text_.erase(0, at_);
+        at_ = 0;
+        text_.append(text);
+    }
+    // No more text comes.
+    void end() { end_ = true; }
+    // The bytes of the row being read, for a caller that limits a row's length.
+    [[nodiscard]] std::size_t pending() const { return text_.size() - at_; }
+    [[nodiscard]] long line() const { return line_; }
+
+    // The next row into row: Row; More when the text so far ends inside it; End at the end of
+    // the text; Failed with error set.
+    Step next(Row& row, std::optional<Error>& error) {
+        if (at_ >= text_.size()) return end_ ? Step::End : Step::More;
+        const std::size_t start = at_;
+        const long startLine = line_;
+        auto more = [&] {
+            at_ = start;
+            line_ = startLine;
+            return Step::More;
+        };
+        const std::string_view t = text_;
         row.line = line_;
         row.count = 0;
         while (true) {
             std::string& field = row.add();
-            if (text_[at_] == '"') {
-                if (!quotedField(field, error)) return false;
+            if (t[at_] == '"') {
+                const Step s = quotedField(t, field, error);
+                if (s == Step::More) return more();
+                if (s == Step::Failed) return s;
             } else {
-                std::size_t end = at_;
-                while (end < text_.size() && text_[end] != ',' && text_[end] != '\r' &&
-                       text_[end] != '\n') {
-                    ++end;
+                std::size_t stop = at_;
+                while (stop < t.size() && t[stop] != ',' && t[stop] != '\r' && t[stop] != '\n') {
+                    ++stop;
                 }
-                field.assign(text_.substr(at_, end - at_));
-                at_ = end;
+                if (stop >= t.size() && !end_) return more();
+                field.assign(t.substr(at_, stop - at_));
+                at_ = stop;
             }
-            if (at_ >= text_.size()) return true;
-            const char c = text_[at_++];
+            if (at_ >= t.size()) return Step::Row;  // the last row, without a line end
+            const char c = t[at_++];
             if (c == ',') {
-                if (at_ >= text_.size()) row.add();  // "a," ends in an empty field
-                if (at_ >= text_.size()) return true;
-                continue;
+                if (at_ < t.size()) continue;
+                if (!end_) return more();
+                row.add();  // "a," ends in an empty field
+                return Step::Row;
             }
-            if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
+            if (c == '\r') {
+                if (at_ >= t.size() && !end_) return more();  // CR LF cut in two?
+                if (at_ < t.size() && t[at_] == '\n') ++at_;
+            }
             ++line_;
-            return true;
+            return Step::Row;
         }
     }
 
   private:
-    bool quotedField(std::string& field, std::optional<Error>& error) {
+    Step quotedField(std::string_view t, std::string& field, std::optional<Error>& error) {
         const long start = line_;
         ++at_;
         while (true) {
-            const std::size_t quote = text_.find('"', at_);
+            const std::size_t quote = t.find('"', at_);
             if (quote == std::string_view::npos) {
+                if (!end_) return Step::More;
                 error =
                     Error{ErrorKind::BadFormat, start, 0, "引用符（\"）で始まる欄が閉じていません"};
-                return false;
+                return Step::Failed;
             }
-            const std::string_view chunk = text_.substr(at_, quote - at_);
+            const std::string_view chunk = t.substr(at_, quote - at_);
             countLines(chunk);
             field.append(chunk);
             at_ = quote + 1;
-            if (at_ < text_.size() && text_[at_] == '"') {
+            // A quote at the end of the text so far may be the first of a doubled one.
+            if (at_ >= t.size() && !end_) return Step::More;
+            if (at_ < t.size() && t[at_] == '"') {
                 field.push_back('"');
                 ++at_;
                 continue;
             }
             break;
         }
-        if (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') {
+        if (at_ < t.size() && t[at_] != ',' && t[at_] != '\r' && t[at_] != '\n') {
             error =
                 Error{ErrorKind::BadFormat, line_, 0, "引用符（\"）で囲んだ欄の後に文字があります"};
-            return false;
+            return Step::Failed;
         }
-        field = detail::normalizeLineBreaks(field);
-        return true;
+        if (field.find('\r') != std::string::npos) field = detail::normalizeLineBreaks(field);
+        return Step::Row;
     }
 
     void countLines(std::string_view chunk) {
@@ -177,9 +260,10 @@ class Parser {
         }
     }
 
-    std::string_view text_;
+    std::string text_;
     std::size_t at_ = 0;
     long line_ = 1;
+    bool end_ = false;
 };
 
 // Half-width katakana U+FF61 to U+FF9F as their full-width forms.
@@ -431,92 +515,167 @@ std::string headerList(const Row& header) {
     return out;
 }
 
-}  // namespace
+// The longest row a file may have: a hundred times what our rows take at their longest, and
+// what keeps a quote that never closes from taking the rest of the file into one field.
+constexpr std::size_t kMaxRowBytes = std::size_t{4} << 20;
 
-Result<std::string> csvBytes(std::span<const ExchangePoint> points) {
-    std::string out;
-    out.reserve(points.size() * 160 + 128);
-    out += detail::kUtf8Bom;
-    out += kHeader;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const ExchangePoint& p = points[i];
-        if (auto e = checkPosition(i, p)) return *e;
-        const Record* exact = p.exact ? &*p.exact : nullptr;
-        const std::string elevation = exact         ? exact->elevation
-                                      : p.elevation ? detail::shortestDecimal(*p.elevation)
-                                                    : "";
-        appendField(out, exact ? exact->name : p.name);
-        out.push_back(',');
-        // Without the data file's own texts there is nothing exact to give; the position is in
-        // the decimal columns and the reader takes it from there.
-        appendField(out, exact ? exact->latitude : "");
-        out.push_back(',');
-        appendField(out, exact ? exact->longitude : "");
-        out.push_back(',');
-        out += detail::degreesText(p.latitude, false);
-        out.push_back(',');
-        out += detail::degreesText(p.longitude, true);
-        out.push_back(',');
-        appendField(out, elevation);
-        out.push_back(',');
-        appendField(out, exact ? exact->index : p.index);
-        out.push_back(',');
-        appendField(out, exact ? exact->attribute : p.attribute);
-        out.push_back(',');
-        appendField(out, exact ? exact->comment : p.comment);
-        out += "\r\n";
+std::string badUtf8(const detail::Utf8Scan& scan, bool guessed) {
+    std::string what = "UTF-8 として読めないバイトがあります（この行の" +
+                       std::to_string(scan.badColumn()) + "バイト目";
+    // Mostly UTF-8, so CP932 would turn its texts into others.
+    if (guessed) what += "。ほかは UTF-8 として読めるので Shift_JIS とは見なしません";
+    return what + "）";
+}
+
+// Which encoding the file is read in: a mark says UTF-8; the user's word; else the guess, from
+// every byte of the file.
+Result<std::pair<TextEncoding, bool>> encodingOf(const ExchangeSource& source,
+                                                 TextEncoding requested) {
+    auto reader = detail::ChunkReader::open(source);
+    if (!reader) return reader.error();
+    auto piece = reader->next();
+    if (!piece) return piece.error();
+    const bool bom = piece->starts_with(detail::kUtf8Bom);
+    if (bom) return std::pair{TextEncoding::Utf8, true};
+    if (requested != TextEncoding::Guess) return std::pair{requested, false};
+    detail::Utf8Scan scan;
+    while (!piece->empty()) {
+        scan.feed(*piece);
+        piece = reader->next();
+        if (!piece) return piece.error();
     }
-    // Everything else written is ASCII, and an ASCII byte ends any sequence that is not UTF-8,
-    // so the whole file is UTF-8 exactly when every text is; only then is each text looked at.
-    if (detail::firstInvalidUtf8(out)) {
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (auto e = checkTexts(i, points[i])) return *e;
+    scan.finish();
+    if (scan.valid()) return std::pair{TextEncoding::Utf8, false};
+    // CP932 kanji make byte pairs that happen to be valid UTF-8 (緯度 is 88 DC 93 78, and DC 93
+    // is U+0713), but few next to their bytes that are not; a UTF-8 file with a stray byte has it
+    // the other way round.
+    if (scan.sequences() < scan.badBytes()) return std::pair{TextEncoding::Cp932, false};
+    return Error{ErrorKind::BadFormat, scan.badLine(), 0, badUtf8(scan, true)};
+}
+
+// The file's text as UTF-8, a piece at a time: checked as it comes, or decoded from CP932 in
+// whole characters.
+class TextPieces {
+  public:
+    TextPieces(detail::ChunkReader reader, TextEncoding encoding, bool bom)
+        : reader_(std::move(reader)), cp932_(encoding == TextEncoding::Cp932), bom_(bom) {}
+
+    // The next piece; empty at the end.
+    Result<std::string_view> next() {
+        while (true) {
+            auto piece = reader_.next();
+            if (!piece) return piece.error();
+            std::string_view bytes = *piece;
+            const bool last = bytes.empty();
+            if (bom_) {
+                bytes.remove_prefix(detail::kUtf8Bom.size());
+                bom_ = false;
+            }
+            if (!cp932_) {
+                if (last) {
+                    scan_.finish();
+                } else {
+                    scan_.feed(bytes);
+                }
+                if (!scan_.valid()) {
+                    return Error{ErrorKind::BadFormat, scan_.badLine(), 0, badUtf8(scan_, false)};
+                }
+                if (last || !bytes.empty()) return bytes;
+                continue;
+            }
+            // Decoding keeps every ASCII byte and no CP932 character has a comma, quote or line
+            // end as its second byte, so rows and fields stay where they are.
+            pending_.append(bytes);
+            const std::size_t whole =
+                last ? pending_.size() : detail::wholeCp932Characters(pending_);
+            decoded_ = decodeCp932(std::string_view(pending_).substr(0, whole));
+            pending_.erase(0, whole);
+            if (last || !decoded_.empty()) return std::string_view(decoded_);
         }
     }
-    return out;
+
+  private:
+    detail::ChunkReader reader_;
+    bool cp932_;
+    bool bom_;
+    detail::Utf8Scan scan_;
+    std::string pending_, decoded_;
+};
+
+}  // namespace
+
+std::unique_ptr<PointWriter> csvWriter(ByteSink& sink) {
+    return std::make_unique<CsvWriter>(sink);
+}
+
+Result<std::string> csvBytes(std::span<const ExchangePoint> points) {
+    StringSink sink;
+    sink.bytes().reserve(points.size() * 160 + 128);
+    const auto writer = csvWriter(sink);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (auto e = writer->add(points[i], i + 1)) return *e;
+    }
+    if (const Status s = writer->finish(); !s) return s.error();
+    return std::move(sink.bytes());
 }
 
 Status writeCsv(const std::string& path, std::span<const ExchangePoint> points) {
-    Result<std::string> bytes = csvBytes(points);
-    if (!bytes) return bytes.error();
-    return replaceFile(path, *bytes);
-}
-
-Result<ExchangeRead> readCsv(const std::string& path) {
-    Result<std::string> bytes = readWholeFile(path, kMaxExchangeBytes);
-    if (!bytes) return bytes.error();
-    return readCsvFromBytes(*bytes);
-}
-
-Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
-    if (bytes.size() > kMaxExchangeBytes) return Error{ErrorKind::TooLarge, 0, 0, {}};
-    std::string decoded;
-    std::string_view text = bytes;
-    if (text.starts_with(detail::kUtf8Bom)) {
-        text.remove_prefix(detail::kUtf8Bom.size());
-        if (const auto bad = detail::firstInvalidUtf8(text)) {
-            detail::LineCounter lines(text);
-            return Error{ErrorKind::BadFormat, lines.lineAt(*bad), 0,
-                         "UTF-8 として読めないバイトがあります"};
-        }
-    } else if (detail::firstInvalidUtf8(text)) {
-        // Decoding keeps every ASCII byte and no CP932 character has a comma, quote or line end
-        // as its second byte, so rows and fields stay where they are.
-        decoded = decodeCp932(text);
-        text = decoded;
+    auto sink = FileSink::create(path);
+    if (!sink) return sink.error();
+    const auto writer = csvWriter(*sink);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (auto e = writer->add(points[i], i + 1)) return *e;
+        if (writer->failed()) break;
     }
+    if (const Status s = writer->finish(); !s) return s;
+    return sink->commit();
+}
 
-    Parser parser(text);
+Result<std::vector<std::string>> readCsvPoints(const ExchangeSource& source,
+                                               const PointReceiver& receive,
+                                               TextEncoding encoding) {
+    const auto chosen = encodingOf(source, encoding);
+    if (!chosen) return chosen.error();
+    auto reader = detail::ChunkReader::open(source);
+    if (!reader) return reader.error();
+    TextPieces text(std::move(reader).value(), chosen->first, chosen->second);
+
+    Parser parser;
     Row row;
     std::optional<Error> error;
-    bool found = false;
-    while ((found = parser.next(row, error)) && allEmpty(row)) {
-    }
-    if (error) return *error;
-    if (!found)
-        return Error{ErrorKind::BadFormat, 0, 0, "見出しの行がありません（空のファイルです）"};
+    // The next row that is not empty; nullopt at the end, or with error set.
+    auto nextRow = [&]() -> bool {
+        while (true) {
+            const Parser::Step step = parser.next(row, error);
+            if (step == Parser::Step::Row) {
+                if (!allEmpty(row)) return true;
+                continue;
+            }
+            if (step != Parser::Step::More) return false;
+            if (parser.pending() > kMaxRowBytes) {
+                error = Error{ErrorKind::BadFormat, parser.line(), 0,
+                              "行が長すぎます（4 MiB を超えています。引用符（\"）が閉じていない"
+                              "のかもしれません）"};
+                return false;
+            }
+            auto piece = text.next();
+            if (!piece) {
+                error = piece.error();
+                return false;
+            }
+            if (piece->empty()) {
+                parser.end();
+            } else {
+                parser.append(*piece);
+            }
+        }
+    };
 
-    ExchangeRead out;
+    if (!nextRow()) {
+        if (error) return *error;
+        return Error{ErrorKind::BadFormat, 0, 0, "見出しの行がありません（空のファイルです）"};
+    }
+    std::vector<std::string> warnings;
     Columns columns;
     const Row header = row;
     for (std::size_t i = 0; i < header.count; ++i) {
@@ -524,13 +683,13 @@ Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
         const std::string place = detail::quoted(h) + "（" + std::to_string(i + 1) + "列目）";
         const auto known = fieldOf(h);
         if (!known) {
-            out.warnings.push_back("列" + place + "は読み込みません");
+            warnings.push_back("列" + place + "は読み込みません");
             continue;
         }
         std::optional<Column>* slot = slotFor(columns, known->first, known->second);
         if (*slot) {
-            out.warnings.push_back("列" + place + "は列" + detail::quoted((*slot)->header) +
-                                   "と同じ項目なので読み込みません");
+            warnings.push_back("列" + place + "は列" + detail::quoted((*slot)->header) +
+                               "と同じ項目なので読み込みません");
             continue;
         }
         *slot = Column{i, h};
@@ -545,20 +704,39 @@ Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
             "見出しに" + missing + "の列がありません（見出し: " + headerList(header) + "）"};
     }
 
-    RowReader reader(columns, header.count);
-    // Room for a point a line, so the points of a usual file are never moved while it is read;
-    // a file of nothing but line ends gets no more than a usual file's room.
-    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    out.points.reserve(std::min<std::size_t>(lines + 1, 1u << 16));
+    RowReader rows(columns, header.count);
     long item = 0;
-    while (parser.next(row, error)) {
-        if (allEmpty(row)) continue;
-        if (auto e = reader.read(row, ++item, out.points.emplace_back())) return *e;
+    while (nextRow()) {
+        ExchangePoint p;
+        if (auto e = rows.read(row, ++item, p)) return *e;
+        if (const Status s = receive(std::move(p)); !s) return s.error();
     }
     if (error) return *error;
-    if (out.points.empty()) {
-        return Error{ErrorKind::BadFormat, 0, 0, "見出しの後に地点の行がありません"};
-    }
+    if (item == 0) return Error{ErrorKind::BadFormat, 0, 0, "見出しの後に地点の行がありません"};
+    return warnings;
+}
+
+Result<ExchangeRead> readCsv(const std::string& path) {
+    ExchangeRead out;
+    out.points.reserve(static_cast<std::size_t>(sizeHint(path) / 40));
+    auto warnings = readCsvPoints(ExchangeSource::file(path), [&](ExchangePoint&& p) {
+        out.points.push_back(std::move(p));
+        return Status{};
+    });
+    if (!warnings) return warnings.error();
+    out.warnings = std::move(warnings).value();
+    return out;
+}
+
+Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
+    ExchangeRead out;
+    out.points.reserve(bytes.size() / 40);
+    auto warnings = readCsvPoints(ExchangeSource::memory(bytes), [&](ExchangePoint&& p) {
+        out.points.push_back(std::move(p));
+        return Status{};
+    });
+    if (!warnings) return warnings.error();
+    out.warnings = std::move(warnings).value();
     return out;
 }
 

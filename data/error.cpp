@@ -43,6 +43,8 @@ const char* text(ErrorKind kind) {
             return "みねあるき形式のデータファイルではありません";
         case ErrorKind::SameFile:
             return "読み込むファイルと書き込むファイルが同じです";
+        case ErrorKind::AlreadyExists:
+            return "同名のファイルがすでにあります";
         case ErrorKind::NoGeodesyData:
             return "座標変換のデータ（PROJ の proj.db）が使えません";
         case ErrorKind::CannotConvert:

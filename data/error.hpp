@@ -30,6 +30,7 @@ enum class ErrorKind {
     Busy,            // another writer holds the data file's lock and kept it past the wait
     NotDataContent,  // a file of a data-file name whose bytes are no data file (a GPX, a text)
     SameFile,        // a command would write over the very file it reads
+    AlreadyExists,   // a file is already there where one is to be made, and is not replaced
     NoGeodesyData,   // PROJ's database (proj.db) is missing or lacks an operation we need
     CannotConvert,   // a position that cannot be converted to another datum or projected
 };
@@ -63,8 +64,9 @@ struct Error {
 template <class T>
 class [[nodiscard]] Result {
   public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}      // NOLINT: implicit
-    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit
+    // Implicit, so that a function returns its value or its error as it is.
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
 
     [[nodiscard]] bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -85,7 +87,7 @@ class [[nodiscard]] Result {
 class [[nodiscard]] Status {
   public:
     Status() = default;
-    Status(Error error) : error_(std::move(error)) {}  // NOLINT: implicit
+    Status(Error error) : error_(std::move(error)) {}  // implicit, as Result's are
 
     [[nodiscard]] bool ok() const { return !error_; }
     explicit operator bool() const { return ok(); }

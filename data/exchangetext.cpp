@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -87,8 +88,8 @@ std::string quoted(std::string_view text) {
     return "「" + std::string(text.substr(0, cut)) + "…」";
 }
 
-std::string pointLabel(std::size_t i, std::string_view name) {
-    std::string label = std::to_string(i + 1) + "番目の地点";
+std::string pointLabel(std::size_t number, std::string_view name) {
+    std::string label = number == 0 ? "地点" : std::to_string(number) + "番目の地点";
     if (!name.empty() && !firstInvalidUtf8(name)) label += quoted(name);
     return label;
 }
@@ -189,27 +190,154 @@ bool packedPairsValid(double packed) {
     return t[point + 1] < '6' && t[point + 3] < '6';
 }
 
-LineCounter::LineCounter(std::string_view text) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (std::memchr(begin, '\r', text.size()) == nullptr) {
-        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(
-                                         p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
-             ++p) {
-            starts_.push_back(static_cast<std::size_t>(p - begin) + 1);
-        }
-        return;
+Result<ChunkReader> ChunkReader::open(const ExchangeSource& source) {
+    ChunkReader r;
+    if (!source.isFile()) {
+        r.memory_ = source.bytes();
+        r.size_ = r.memory_.size();
+        return r;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
-            starts_.push_back(i + 1);
+    auto file = InputFile::open(source.path());
+    if (!file) return file.error();
+    r.size_ = file->size();
+    r.file_.emplace(std::move(file).value());
+    return r;
+}
+
+Result<std::string_view> ChunkReader::next(std::size_t max) {
+    if (!file_) {
+        const std::string_view piece = memory_.substr(0, max);
+        memory_.remove_prefix(piece.size());
+        return piece;
+    }
+    if (buffer_.size() < max) buffer_.resize(max);
+    const auto n = file_->read(buffer_.data(), max);
+    if (!n) return n.error();
+    return std::string_view(buffer_.data(), *n);
+}
+
+namespace {
+
+// The length a UTF-8 sequence with this first byte has; 1 for ASCII and for bytes that start
+// none, which the check then finds wanting.
+std::size_t sequenceLength(unsigned char lead) {
+    return lead >= 0xC2 && lead <= 0xDF   ? 2
+           : lead >= 0xE0 && lead <= 0xEF ? 3
+           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                          : 1;
+}
+
+// The multi-byte sequences in valid UTF-8: its bytes from C0 up, the first of each.
+std::uint64_t leadBytes(std::string_view utf8) {
+    std::uint64_t n = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= utf8.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, utf8.data() + i, 8);
+        // Each byte's top bit, where its two top bits are both set.
+        n += static_cast<std::uint64_t>(std::popcount(word & (word << 1) & 0x8080808080808080ULL));
+    }
+    for (; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0u) == 0xC0u) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+void Utf8Scan::feed(std::string_view piece) {
+    if (!carry_.empty()) {
+        const std::size_t length = sequenceLength(static_cast<unsigned char>(carry_[0]));
+        const std::size_t take = std::min(length - carry_.size(), piece.size());
+        carry_.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (carry_.size() < length) return;
+        const std::string whole = std::move(carry_);
+        carry_.clear();
+        scan(whole);
+    }
+    // A sequence the piece's end cuts off waits for the rest of it.
+    std::size_t keep = 0;
+    for (std::size_t k = 1; k <= std::min<std::size_t>(3, piece.size()); ++k) {
+        const auto b = static_cast<unsigned char>(piece[piece.size() - k]);
+        if ((b & 0xC0u) == 0x80u) continue;
+        if (sequenceLength(b) > k) keep = k;
+        break;
+    }
+    scan(piece.substr(0, piece.size() - keep));
+    carry_.assign(piece.substr(piece.size() - keep));
+}
+
+void Utf8Scan::finish() {
+    if (carry_.empty()) return;
+    if (badBytes_ == 0) markBad(carry_, 0);
+    badBytes_ += carry_.size();
+    carry_.clear();
+}
+
+void Utf8Scan::scan(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto bad = firstInvalidUtf8(bytes);
+        const std::size_t good = bad.value_or(bytes.size());
+        sequences_ += leadBytes(bytes.substr(0, good));
+        // Lines are counted only as far as the first bad byte, which is all they are for.
+        if (!bad) {
+            if (badBytes_ == 0) countLines(bytes);
+            return;
         }
+        if (badBytes_ == 0) markBad(bytes, good);
+        ++badBytes_;
+        bytes.remove_prefix(good + 1);
     }
 }
 
-long LineCounter::lineAt(std::size_t offset) const {
-    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    return static_cast<long>(after - starts_.begin()) + 1;
+void Utf8Scan::markBad(std::string_view bytes, std::size_t at) {
+    countLines(bytes.substr(0, at));
+    badLine_ = line_;
+    badColumn_ = column_ + 1;
+}
+
+void Utf8Scan::countLines(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::size_t lastEnd = std::string_view::npos;
+    if (std::memchr(bytes.data(), '\r', bytes.size()) == nullptr) {
+        // LF alone, as most files end their lines: memchr finds them.
+        const char* begin = bytes.data();
+        const char* end = begin + bytes.size();
+        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(
+                                         p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
+             ++p) {
+            if (!(lastCr_ && p == begin)) ++line_;  // else the LF of a CR LF cut in two
+            lastEnd = static_cast<std::size_t>(p - begin);
+        }
+        lastCr_ = false;
+    } else {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c == '\n') {
+                if (!lastCr_) ++line_;
+                lastEnd = i;
+            } else if (c == '\r') {
+                ++line_;
+                lastEnd = i;
+            }
+            lastCr_ = c == '\r';
+        }
+    }
+    column_ =
+        lastEnd == std::string_view::npos ? column_ + bytes.size() : bytes.size() - lastEnd - 1;
+}
+
+std::size_t wholeCp932Characters(std::string_view piece) {
+    // Walked from the piece's start, which is a character's. A lead byte goes with the byte after
+    // it whatever that is: the decoder reads the two as one character, or each alone, and stops
+    // after the second either way, so the pieces decode as the whole would.
+    std::size_t i = 0;
+    while (i < piece.size()) {
+        const auto b = static_cast<unsigned char>(piece[i]);
+        i += (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+    }
+    return i > piece.size() ? piece.size() - 1 : piece.size();
 }
 
 }  // namespace ridgemap::data::detail

@@ -1,10 +1,15 @@
 #pragma once
-// Texts and numbers the GPX and CSV units share; internal to this library.
+// Texts, numbers and file reading the GPX and CSV units share; internal to this library.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "data/error.hpp"
+#include "data/exchange.hpp"
+#include "data/fileio.hpp"
 
 namespace ridgemap::data::detail {
 
@@ -22,8 +27,9 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // since a damaged file can put megabytes in one attribute.
 [[nodiscard]] std::string quoted(std::string_view text);
 
-// "3番目の地点「剣ヶ峰」": how a writer's message names point i (0-based).
-[[nodiscard]] std::string pointLabel(std::size_t i, std::string_view name);
+// "3番目の地点「剣ヶ峰」": how a writer's message names a point by its number (1-based), or
+// "地点「剣ヶ峰」" for number 0.
+[[nodiscard]] std::string pointLabel(std::size_t number, std::string_view name);
 
 // "U+0001": how a message names a character.
 [[nodiscard]] std::string codePointName(char32_t c);
@@ -48,15 +54,57 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // 35.7512 no), judged at the four decimals DRR reads.
 [[nodiscard]] bool packedPairsValid(double packed);
 
-// Line numbers of byte offsets in a text, counting CR LF, LF and lone CR as one line end each.
-// The lines are found once, so the text may change afterwards (pugixml parses in place).
-class LineCounter {
+// The bytes of a source a piece at a time: read from the file, or viewed in memory.
+class ChunkReader {
   public:
-    explicit LineCounter(std::string_view text);
-    [[nodiscard]] long lineAt(std::size_t offset) const;
+    // Pieces are at most this long, and a reader that asks for more gets more.
+    static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+    [[nodiscard]] static Result<ChunkReader> open(const ExchangeSource& source);
+    // The next bytes, at most max of them, valid until the next call; empty at the end.
+    [[nodiscard]] Result<std::string_view> next(std::size_t max = kPiece);
+    // How many bytes the source held when it was opened (a file may grow while it is read).
+    [[nodiscard]] std::uint64_t size() const { return size_; }
 
   private:
-    std::vector<std::size_t> starts_;  // where lines 2, 3, ... begin
+    ChunkReader() = default;
+    std::optional<InputFile> file_;
+    std::string buffer_;
+    std::string_view memory_;
+    std::uint64_t size_ = 0;
 };
+
+// UTF-8 checked a piece at a time, a sequence cut between two pieces included: where the first
+// byte that is not UTF-8 stands (line, and byte within the line, both 1-based), how many bytes
+// are not UTF-8, and how many valid multi-byte sequences stand among the rest.
+class Utf8Scan {
+  public:
+    void feed(std::string_view piece);
+    // At the end of the bytes: a sequence the end cut short is not UTF-8.
+    void finish();
+
+    [[nodiscard]] bool valid() const { return badBytes_ == 0; }
+    [[nodiscard]] std::uint64_t badBytes() const { return badBytes_; }
+    [[nodiscard]] std::uint64_t sequences() const { return sequences_; }
+    [[nodiscard]] long badLine() const { return badLine_; }
+    [[nodiscard]] std::uint64_t badColumn() const { return badColumn_; }
+
+  private:
+    void scan(std::string_view bytes);
+    void markBad(std::string_view bytes, std::size_t at);
+    void countLines(std::string_view bytes);
+
+    std::string carry_;  // the start of a sequence the last piece cut off
+    long line_ = 1;
+    std::uint64_t column_ = 0;  // bytes of the current line before the bytes in hand
+    bool lastCr_ = false;
+    std::uint64_t badBytes_ = 0, sequences_ = 0;
+    long badLine_ = 0;
+    std::uint64_t badColumn_ = 0;
+};
+
+// How much of a CP932 piece can be decoded on its own: all of it but a lead byte at its end,
+// whose partner is in the next piece. The piece must start at a character.
+[[nodiscard]] std::size_t wholeCp932Characters(std::string_view piece);
 
 }  // namespace ridgemap::data::detail

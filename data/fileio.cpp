@@ -16,6 +16,11 @@ std::atomic<unsigned> tempCounter{0};
 
 }  // namespace
 
+std::uint64_t sizeHint(const std::string& path) {
+    const auto file = InputFile::open(path);
+    return file ? file->size() : 0;
+}
+
 Result<std::string> readWholeFile(const std::string& path, std::size_t maxBytes) {
     auto file = InputFile::open(path);
     if (!file) return file.error();

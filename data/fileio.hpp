@@ -119,6 +119,11 @@ void removeStaleTemporaries(const std::string& path);
 // Whether anything is at path, and whether that is a regular file (no folder, device or pipe).
 [[nodiscard]] bool pathExists(const std::string& path);
 [[nodiscard]] bool isRegularFile(const std::string& path);
+// Whether the name is taken: pathExists, or a symbolic link that leads nowhere is there.
+[[nodiscard]] bool nameTaken(const std::string& path);
+
+// The file's size as a reader may size its buffers by: 0 when it cannot be had.
+[[nodiscard]] std::uint64_t sizeHint(const std::string& path);
 
 namespace detail {
 

@@ -508,6 +508,10 @@ bool pathExists(const std::string& path) {
     return win32::openToLook(path).ok();  // a device has no attributes but is there
 }
 
+bool nameTaken(const std::string& path) {
+    return pathExists(path);  // the attributes are the link's own, wherever it leads
+}
+
 bool isRegularFile(const std::string& path) {
     FileFacts facts;
     const Handle look = win32::openToLook(path);

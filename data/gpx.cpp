@@ -1,11 +1,17 @@
 #include "data/gpx.hpp"
 
+#include <expat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
 #include <tuple>
@@ -45,16 +51,17 @@ constexpr std::array<ExactField, 7> kExactFields{{
 
 // ---- writing
 
-struct StringWriter : pugi::xml_writer {
-    std::string out;
+struct AppendingWriter : pugi::xml_writer {
+    explicit AppendingWriter(std::string& out) : out(out) {}
     void write(const void* data, std::size_t size) override {
         out.append(static_cast<const char*>(data), size);
     }
+    std::string& out;
 };
 
-std::optional<Error> checkPosition(std::size_t i, const ExchangePoint& p) {
+std::optional<Error> checkPosition(std::size_t number, const ExchangePoint& p) {
     auto bad = [&](const char* what) {
-        return Error{ErrorKind::BadFormat, 0, 0, detail::pointLabel(i, p.name) + "の" + what};
+        return Error{ErrorKind::BadFormat, 0, 0, detail::pointLabel(number, p.name) + "の" + what};
     };
     if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90.0) {
         return bad("緯度が -90〜90 の範囲にありません");
@@ -66,11 +73,11 @@ std::optional<Error> checkPosition(std::size_t i, const ExchangePoint& p) {
     return std::nullopt;
 }
 
-std::optional<Error> checkTexts(std::size_t i, const ExchangePoint& p) {
+std::optional<Error> checkTexts(std::size_t number, const ExchangePoint& p) {
     auto text = [&](std::string_view t, const char* label) -> std::optional<Error> {
         auto bad = [&](const std::string& what) {
             return Error{ErrorKind::NotEncodable, 0, 0,
-                         detail::pointLabel(i, p.name) + "の" + label + what};
+                         detail::pointLabel(number, p.name) + "の" + label + what};
         };
         if (detail::firstInvalidUtf8(t)) return bad("が UTF-8 ではありません");
         if (const auto c = detail::firstNonXmlChar(t)) {
@@ -91,11 +98,21 @@ std::optional<Error> checkTexts(std::size_t i, const ExchangePoint& p) {
     return std::nullopt;
 }
 
+bool holdsNul(const ExchangePoint& p) {
+    auto nul = [](const std::string& t) {
+        return std::memchr(t.data(), '\0', t.size()) != nullptr;
+    };
+    if (nul(p.name) || nul(p.index) || nul(p.attribute) || nul(p.comment)) return true;
+    if (!p.exact) return false;
+    return std::any_of(kExactFields.begin(), kExactFields.end(),
+                       [&](const ExactField& f) { return nul((*p.exact).*f.text); });
+}
+
 // Whether written bytes hold only what a GPX file may: UTF-8 throughout, no U+FFFE or U+FFFF,
 // and no character reference but those pugixml writes for a tab or line break in an attribute
 // (it writes every control character as one, and an "&" of a text as "&amp;"). Looking once at
-// the file costs less than looking at every text; only a file that fails is searched for the
-// point to blame.
+// a point's bytes costs less than looking at each of its texts; only a point that fails is
+// searched for the text to blame.
 bool writtenClean(std::string_view out) {
     if (detail::firstInvalidUtf8(out)) return false;
     if (out.find("\xEF\xBF\xBE") != std::string_view::npos ||
@@ -109,14 +126,6 @@ bool writtenClean(std::string_view out) {
         if (n != '\t' && n != '\n' && n != '\r') return false;
     }
     return true;
-}
-
-// pugixml ends a text at a NUL instead of writing it: the text comes out cut and the file clean.
-bool holdsNul(const ExchangePoint& p) {
-    auto nul = [](const std::string& t) { return t.find('\0') != std::string::npos; };
-    if (nul(p.name) || nul(p.index) || nul(p.attribute) || nul(p.comment)) return true;
-    return p.exact && std::any_of(kExactFields.begin(), kExactFields.end(),
-                                  [&](const ExactField& f) { return nul((*p.exact).*f.text); });
 }
 
 void addText(pugi::xml_node parent, const char* name, std::string_view text) {
@@ -181,61 +190,66 @@ const Envelope& gpxEnvelope() {
         const std::string ours(kGpxNamespace);
         gpx.append_attribute("xmlns:ridgemap") = ours.c_str();
         gpx.append_child(pugi::node_pi).set_name("points");
-        StringWriter writer;
+        std::string out;
+        AppendingWriter writer(out);
         doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
         constexpr std::string_view kStandIn = "  <?points?>\n";
-        const std::size_t at = writer.out.find(kStandIn);
-        return Envelope{writer.out.substr(0, at), writer.out.substr(at + kStandIn.size())};
+        const std::size_t at = out.find(kStandIn);
+        return Envelope{out.substr(0, at), out.substr(at + kStandIn.size())};
     }();
     return envelope;
 }
 
+// One waypoint's tree at a time, printed and taken down again: the file reads the same as a
+// tree of every point would print, in the memory of one.
+class GpxWriter final : public PointWriter {
+  public:
+    explicit GpxWriter(ByteSink& sink) : PointWriter(sink) { buffer() += gpxEnvelope().head; }
+
+    std::optional<Error> add(const ExchangePoint& p, std::size_t number) override {
+        if (auto e = checkPosition(number, p)) return e;
+        // pugixml keeps its texts NUL-terminated and would print one cut at its NUL: such a
+        // point is refused as any other control character is.
+        if (holdsNul(p)) return checkTexts(number, p);
+        if (failed()) return std::nullopt;
+        std::string& out = buffer();
+        const std::size_t start = out.size();
+        const pugi::xml_node wpt = scratch_.append_child("wpt");
+        addPoint(wpt, p);
+        AppendingWriter writer(out);
+        wpt.print(writer, "  ", pugi::format_indent, pugi::encoding_utf8, 1);
+        scratch_.remove_child(wpt);
+        if (!writtenClean(std::string_view(out).substr(start))) {
+            out.resize(start);
+            if (auto e = checkTexts(number, p)) return e;
+            return Error{ErrorKind::NotEncodable, 0, 0, detail::pointLabel(number, p.name)};
+        }
+        sendWhenFull();
+        return std::nullopt;
+    }
+
+  private:
+    [[nodiscard]] std::string_view tail() const override { return gpxEnvelope().tail; }
+
+    pugi::xml_document scratch_;
+};
+
 // ---- reading
 
-// GPX readers meet the namespace written as the default and under prefixes alike.
-const char* localName(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon == nullptr ? name : colon + 1;
-}
+// Between a name's namespace, its local name and its prefix in what expat hands over: a byte no
+// XML name can hold.
+constexpr char kSeparator = '\x01';
 
-bool isNamed(pugi::xml_node node, const char* local) {
-    return node.type() == pugi::node_element && std::strcmp(localName(node.name()), local) == 0;
-}
+struct QName {
+    std::string_view uri, local;
+};
 
-bool inOurNamespace(pugi::xml_node element) {
-    const char* name = element.name();
-    const char* colon = std::strchr(name, ':');
-    const std::string_view prefix(name,
-                                  colon == nullptr ? 0 : static_cast<std::size_t>(colon - name));
-    for (pugi::xml_node n = element; n; n = n.parent()) {
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            const std::string_view attribute(a.name());
-            const bool declares = prefix.empty() ? attribute == "xmlns"
-                                                 : attribute.size() == prefix.size() + 6 &&
-                                                       attribute.starts_with("xmlns:") &&
-                                                       attribute.substr(6) == prefix;
-            if (declares) return std::string_view(a.value()) == kGpxNamespace;
-        }
-    }
-    return false;
-}
-
-// The element's text, CDATA sections included; comments and child elements are passed over.
-// Most elements hold one text, which pugixml keeps in the element itself and is viewed there.
-std::string_view textOf(pugi::xml_node element, std::string& scratch) {
-    const pugi::xml_node first = element.first_child();
-    if (!first) {
-        const std::string_view v(element.value());
-        if (v.find('\r') == std::string_view::npos) return v;
-        scratch = detail::normalizeLineBreaks(v);
-        return scratch;
-    }
-    scratch.clear();
-    for (pugi::xml_node c = first; c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) scratch += c.value();
-    }
-    scratch = detail::normalizeLineBreaks(scratch);
-    return scratch;
+// "uri^local" or "local", as expat gives names with their namespaces.
+QName nameOf(const char* raw) {
+    const std::string_view all(raw);
+    const std::size_t at = all.rfind(kSeparator);
+    if (at == std::string_view::npos) return {{}, all};
+    return {all.substr(0, at), all.substr(at + 1)};
 }
 
 bool isCp932Name(std::string encoding) {
@@ -251,416 +265,837 @@ bool isUtf8Name(std::string encoding) {
            encoding == "us-ascii" || encoding == "ascii";
 }
 
-Error parseError(const pugi::xml_parse_result& r, std::size_t size,
-                 const detail::LineCounter& lines) {
-    // pugixml reports a document that stops too early at its last byte.
-    const bool atEnd = r.offset + 1 >= static_cast<std::ptrdiff_t>(size);
-    auto at = [&](const char* what) {
-        return Error{ErrorKind::BadFormat, lines.lineAt(static_cast<std::size_t>(r.offset)), 0,
-                     what};
-    };
-    switch (r.status) {
-        case pugi::status_no_document_element:
-            // Nothing in the file is XML, so no line of it is the place.
-            return Error{ErrorKind::BadFormat, 0, 0,
-                         "XML ではありません（要素がひとつもありません）"};
-        case pugi::status_out_of_memory:
-            return Error{ErrorKind::BadFormat, 0, 0, "読み込むためのメモリが足りません"};
-        case pugi::status_end_element_mismatch:
-            return at(atEnd ? "途中で切れています（閉じていない要素があります）"
-                            : "開始タグと終了タグが対応していません");
-        default:
-            return at(atEnd ? "途中で切れています" : "XML として読めない書き方があります");
-    }
+// The encoding the XML declaration at the start of the file names, as expat reads it; empty
+// without a declaration. The parser that reads the file is then told the encoding: one
+// declaration is all that expat would let decide it, and CP932 is ours to decode.
+std::string declaredEncoding(std::string_view head) {
+    if (!head.starts_with("<?xml")) return {};
+    const std::size_t end = head.find("?>");
+    if (end == std::string_view::npos) return {};
+    std::string encoding;
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    if (p == nullptr) return {};
+    XML_SetUserData(p, &encoding);
+    XML_SetXmlDeclHandler(p, [](void* out, const XML_Char*, const XML_Char* name, int) {
+        if (name != nullptr) *static_cast<std::string*>(out) = name;
+    });
+    static_cast<void>(XML_Parse(p, head.data(), static_cast<int>(end + 2), XML_FALSE));
+    XML_ParserFree(p);
+    return encoding;
 }
 
-// The children of a wpt or rtept that hold what we read, found in one pass.
-struct PointParts {
-    pugi::xml_node name, cmt, desc, type, ele, record;
+// expat's own memory (its buffer, the names and attributes of the open tags) counted per parser
+// and held below a limit: a single tag, comment or nesting the size of the file would otherwise
+// take memory the size of the file. Each block carries its size and its budget in front.
+constexpr std::size_t kParserBytes = std::size_t{32} << 20;
+
+struct Budget {
+    std::size_t used = 0;
+};
+thread_local Budget* currentBudget = nullptr;
+
+struct alignas(std::max_align_t) BlockHead {
+    std::size_t size;
+    Budget* budget;
 };
 
-// Our record, inside extensions as GPX wants it or right in the point as gpsbabel moves it.
-pugi::xml_node ourRecordIn(pugi::xml_node holder) {
-    for (pugi::xml_node c = holder.first_child(); c; c = c.next_sibling()) {
-        if (isNamed(c, "record") && inOurNamespace(c)) return c;
-    }
-    return {};
+void* budgetMalloc(std::size_t size) {
+    Budget* budget = currentBudget;
+    if (budget != nullptr && budget->used + size > kParserBytes) return nullptr;
+    auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size));
+    if (head == nullptr) return nullptr;
+    *head = {size, budget};
+    if (budget != nullptr) budget->used += size;
+    return head + 1;
 }
 
-PointParts partsOf(pugi::xml_node point) {
-    PointParts parts;
-    for (pugi::xml_node c = point.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        const char* n = localName(c.name());
-        auto take = [&](pugi::xml_node& slot) {
-            if (!slot) slot = c;  // the first of each counts
-        };
-        switch (n[0]) {
-            case 'n':
-                if (std::strcmp(n, "name") == 0) take(parts.name);
-                break;
-            case 'c':
-                if (std::strcmp(n, "cmt") == 0) take(parts.cmt);
-                break;
-            case 'd':
-                if (std::strcmp(n, "desc") == 0) take(parts.desc);
-                break;
-            case 't':
-                if (std::strcmp(n, "type") == 0) take(parts.type);
-                break;
-            case 'e':
-                if (std::strcmp(n, "ele") == 0) {
-                    take(parts.ele);
-                } else if (std::strcmp(n, "extensions") == 0 && !parts.record) {
-                    parts.record = ourRecordIn(c);
-                }
-                break;
-            case 'r':
-                if (std::strcmp(n, "record") == 0 && !parts.record && inOurNamespace(c)) {
-                    parts.record = c;
-                }
-                break;
-            default:
-                break;
+void budgetFree(void* block) {
+    if (block == nullptr) return;
+    BlockHead* head = static_cast<BlockHead*>(block) - 1;
+    if (head->budget != nullptr) head->budget->used -= head->size;
+    std::free(head);
+}
+
+void* budgetRealloc(void* block, std::size_t size) {
+    if (block == nullptr) return budgetMalloc(size);
+    BlockHead* head = static_cast<BlockHead*>(block) - 1;
+    Budget* budget = head->budget;
+    const std::size_t old = head->size;
+    if (budget != nullptr && budget->used - old + size > kParserBytes) return nullptr;
+    auto* moved = static_cast<BlockHead*>(std::realloc(head, sizeof(BlockHead) + size));
+    if (moved == nullptr) return nullptr;
+    moved->size = size;
+    if (budget != nullptr) budget->used = budget->used - old + size;
+    return moved + 1;
+}
+
+const XML_Memory_Handling_Suite kBudgetedMemory{budgetMalloc, budgetRealloc, budgetFree};
+
+// What is wrong at the place expat stopped, when it is a character: one XML cannot hold, as a
+// byte or by a reference; nullopt for anything else.
+std::optional<std::string> characterFault(std::string_view at) {
+    if (at.starts_with("&#")) {
+        const bool hex = at.size() > 2 && at[2] == 'x';
+        std::uint64_t value = 0;
+        bool digits = false;
+        for (std::size_t i = hex ? 3 : 2; i < at.size() && at[i] != ';' && i < 24; ++i) {
+            const auto c = static_cast<unsigned char>(at[i]);
+            const int d = std::isdigit(c)                ? c - '0'
+                          : hex && std::isxdigit(c) != 0 ? std::tolower(c) - 'a' + 10
+                                                         : -1;
+            if (d < 0) break;
+            value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + static_cast<unsigned>(d),
+                                            0xFFFFFFFFu);
+            digits = true;
         }
+        const bool scalar = digits && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+        if (!scalar) return "XML で使えない文字参照";
+        return "XML で使えない文字（" + detail::codePointName(static_cast<char32_t>(value)) + "）";
     }
-    return parts;
+    if (at.empty()) return std::nullopt;
+    const auto b = static_cast<unsigned char>(at[0]);
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+        return "XML で使えない文字（" + detail::codePointName(b) + "）";
+    }
+    if (at.starts_with("\xEF\xBF\xBE") || at.starts_with("\xEF\xBF\xBF")) {
+        return "XML で使えない文字（" +
+               detail::codePointName(static_cast<unsigned char>(at[2]) == 0xBE ? 0xFFFE : 0xFFFF) +
+               "）";
+    }
+    return std::nullopt;
 }
 
-class Reader {
+bool notUtf8At(std::string_view at) {
+    if (at.empty() || static_cast<unsigned char>(at[0]) < 0x80) return false;
+    const auto bad = detail::firstInvalidUtf8(at.substr(0, 4));
+    return bad && *bad == 0;
+}
+
+struct OpenTag {
+    std::string_view name;       // local
+    std::string_view attribute;  // whose value the end of the bytes is in; empty outside values
+};
+
+// The start tag the bytes end inside, read from its "<": nullopt when they end outside one.
+std::optional<OpenTag> openTagAt(std::string_view before) {
+    const std::size_t open = before.rfind('<');
+    if (open == std::string_view::npos) return std::nullopt;
+    const std::string_view tag = before.substr(open);
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t i = 1;
+    while (i < tag.size() && !isBlank(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+    OpenTag out;
+    out.name = tag.substr(1, i - 1);
+    if (const std::size_t colon = out.name.find(':'); colon != std::string_view::npos) {
+        out.name.remove_prefix(colon + 1);
+    }
+    while (i < tag.size()) {
+        while (i < tag.size() && isBlank(tag[i])) ++i;
+        if (i < tag.size() && (tag[i] == '>' || tag[i] == '/')) return std::nullopt;
+        const std::size_t begin = i;
+        while (i < tag.size() && tag[i] != '=' && !isBlank(tag[i])) ++i;
+        const std::string_view attribute = tag.substr(begin, i - begin);
+        while (i < tag.size() && (isBlank(tag[i]) || tag[i] == '=')) ++i;
+        if (i >= tag.size()) break;
+        const char quote = tag[i];
+        if (quote != '"' && quote != '\'') return std::nullopt;
+        const std::size_t close = tag.find(quote, i + 1);
+        if (close == std::string_view::npos) {
+            out.attribute = attribute;
+            return out;
+        }
+        i = close + 1;
+    }
+    return out;
+}
+
+// Lines of the text given to the parser, counted as expat counts them (CR LF, LF and CR each end
+// one): what XML_GetCurrentLineNumber says, found with memchr where it walks every character
+// again, which took a third of the reading. Copies of the current piece and the one before are
+// kept, since a tag can start in one and end in the next; a place further back is left to expat.
+class Lines {
   public:
-    // references: whether the file has character references, through which a text can hold
-    // what the file's bytes cannot.
-    Reader(const detail::LineCounter& lines, bool references)
-        : lines_(lines), references_(references) {}
+    // The next text the parser is given.
+    void feed(std::string_view text) {
+        // What is left of the current piece is counted to its end, where the next one starts.
+        countTo(start_ + current_.size());
+        previous_.swap(current_);
+        previousStart_ = start_;
+        previousLine_ = startLine_;
+        previousAfterCr_ = startAfterCr_;
+        start_ += previous_.size();
+        current_.assign(text);
+        startLine_ = line_;
+        startAfterCr_ = afterCr_;
+    }
+    // The line of a byte offset in the text, or nullopt when it is further back than the piece
+    // before the current one.
+    std::optional<long> at(std::uint64_t offset) {
+        if (offset < previousStart_) return std::nullopt;
+        if (offset < at_) {
+            // Back into a piece already counted past: from that piece's start again.
+            const bool inPrevious = offset < start_;
+            at_ = inPrevious ? previousStart_ : start_;
+            line_ = inPrevious ? previousLine_ : startLine_;
+            afterCr_ = inPrevious ? previousAfterCr_ : startAfterCr_;
+        }
+        countTo(offset);
+        return line_;
+    }
 
-    Result<ExchangeRead> read(const pugi::xml_document& doc) {
-        const pugi::xml_node gpx = doc.document_element();
-        if (std::strcmp(localName(gpx.name()), "gpx") != 0) {
-            return Error{
-                ErrorKind::BadFormat, lineOf(gpx), 0,
-                "GPX ではありません（最上位の要素が「" + std::string(gpx.name()) + "」です）"};
+  private:
+    void countTo(std::uint64_t offset) {
+        if (at_ < start_) {
+            const std::uint64_t stop = std::min<std::uint64_t>(offset, start_);
+            count(std::string_view(previous_).substr(static_cast<std::size_t>(at_ - previousStart_),
+                                                     static_cast<std::size_t>(stop - at_)));
+            at_ = stop;
         }
-        std::size_t waypoints = 0;
-        for (pugi::xml_node c = gpx.first_child(); c; c = c.next_sibling()) {
-            if (isNamed(c, "wpt")) ++waypoints;
+        if (offset > at_) {
+            const std::uint64_t stop = std::min<std::uint64_t>(offset, start_ + current_.size());
+            count(std::string_view(current_).substr(static_cast<std::size_t>(at_ - start_),
+                                                    static_cast<std::size_t>(stop - at_)));
+            at_ = stop;
         }
-        out_.points.reserve(waypoints);
-        for (pugi::xml_node c = gpx.first_child(); c; c = c.next_sibling()) {
-            if (isNamed(c, "wpt")) {
-                if (auto e = take(c, false)) return *e;
-            } else if (isNamed(c, "rte")) {
-                for (pugi::xml_node p = c.first_child(); p; p = p.next_sibling()) {
-                    if (isNamed(p, "rtept")) {
-                        if (auto e = take(p, true)) return *e;
-                    }
-                }
-            } else if (isNamed(c, "trk")) {
-                countTrack(c);
+    }
+
+    void count(std::string_view t) {
+        if (t.empty()) return;
+        if (std::memchr(t.data(), '\r', t.size()) == nullptr) {
+            const char* p = t.data();
+            const char* end = p + t.size();
+            if (afterCr_ && *p == '\n') ++p;  // the LF of a CR LF the pieces cut apart
+            while ((p = static_cast<const char*>(
+                        std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+                ++line_;
+                ++p;
+            }
+            afterCr_ = false;
+            return;
+        }
+        for (const char c : t) {
+            if (c == '\r' || (c == '\n' && !afterCr_)) ++line_;
+            afterCr_ = c == '\r';
+        }
+    }
+
+    std::string previous_, current_;
+    std::uint64_t previousStart_ = 0, start_ = 0;  // byte offsets where the pieces start
+    long previousLine_ = 1, startLine_ = 1;        // and their first lines
+    bool previousAfterCr_ = false, startAfterCr_ = false;
+    std::uint64_t at_ = 0;  // counted up to here
+    long line_ = 1;
+    bool afterCr_ = false;
+};
+
+class GpxReader {
+  public:
+    GpxReader(const PointReceiver& receive, bool cp932) : receive_(receive), cp932_(cp932) {}
+    GpxReader(const GpxReader&) = delete;
+    GpxReader& operator=(const GpxReader&) = delete;
+    ~GpxReader() {
+        if (parser_ != nullptr) XML_ParserFree(parser_);
+    }
+
+    Result<std::vector<std::string>> read(detail::ChunkReader& reader, std::string_view first) {
+        // The budget applies to what the parser allocates while it is made, and is carried in
+        // each block to where it is freed.
+        currentBudget = &budget_;
+        parser_ = XML_ParserCreate_MM("UTF-8", &kBudgetedMemory, &kSeparator);
+        currentBudget = nullptr;
+        if (parser_ == nullptr) return Error{ErrorKind::BadFormat, 0, 0, kNoMemory};
+        XML_SetUserData(parser_, this);
+        XML_SetElementHandler(parser_, &GpxReader::onStart, &GpxReader::onEnd);
+        XML_SetCharacterDataHandler(parser_, &GpxReader::onText);
+        XML_SetStartDoctypeDeclHandler(parser_, &GpxReader::onDoctype);
+
+        std::string_view piece = first;
+        std::size_t want = detail::ChunkReader::kPiece;
+        while (true) {
+            const bool last = piece.empty();
+            const long before = events_;
+            currentBudget = &budget_;
+            const bool parsed = feed(piece, last);
+            currentBudget = nullptr;
+            if (!parsed) return error_ ? *error_ : parseError();
+            if (last) break;
+            // A tag or comment longer than a piece is read again from its start at every piece
+            // (expat holds it until it ends): pieces that double while no event comes keep that
+            // to twice its length.
+            want =
+                events_ == before ? std::min(want * 2, kLongestPiece) : detail::ChunkReader::kPiece;
+            auto next = reader.next(want);
+            if (!next) return next.error();
+            piece = *next;
+        }
+        return finish();
+    }
+
+  private:
+    static constexpr const char* kNoMemory =
+        "ひとつのタグや注釈が大きすぎるか、要素の入れ子が深すぎて読めません";
+    static constexpr std::size_t kLongestPiece = std::size_t{8} << 20;
+
+    enum Text { Name, Cmt, Desc, Type, Ele, TextCount };
+    static constexpr std::array<const char*, TextCount> kTextLabels{
+        "名前（name）", "コメント（cmt）", "説明（desc）", "種類（type）", "標高（ele）"};
+
+    bool feed(std::string_view piece, bool last) {
+        if (!cp932_) return parse(piece, last);
+        // CP932 comes in whole characters only: a lead byte at the piece's end waits for its
+        // partner, as decoding the two apart would make two wrong characters of one right one.
+        pending_.append(piece);
+        const std::size_t whole = last ? pending_.size() : detail::wholeCp932Characters(pending_);
+        const std::string text = decodeCp932(std::string_view(pending_).substr(0, whole));
+        pending_.erase(0, whole);
+        return parse(text, last);
+    }
+
+    // The pieces are at most kLongestPiece long, and decoded CP932 at most three times as long
+    // (a half-width katakana takes three bytes in UTF-8): an int counts them.
+    bool parse(std::string_view text, bool last) {
+        lines_.feed(text);
+        return XML_Parse(parser_, text.data(), static_cast<int>(text.size()),
+                         last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
+    }
+
+    // ---- events
+
+    static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+        static_cast<GpxReader*>(self)->start(nameOf(name), attributes);
+    }
+    static void XMLCALL onEnd(void* self, const XML_Char*) { static_cast<GpxReader*>(self)->end(); }
+    static void XMLCALL onText(void* self, const XML_Char* text, int length) {
+        static_cast<GpxReader*>(self)->text(
+            std::string_view(text, static_cast<std::size_t>(length)));
+    }
+    static void XMLCALL onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*,
+                                  int) {
+        auto* r = static_cast<GpxReader*>(self);
+        r->stop(Error{ErrorKind::BadFormat, r->lineNow(), 0,
+                      "文書型宣言（DOCTYPE）のある GPX は読みません（実体の展開を防ぐため）"});
+    }
+
+    void start(const QName& n, const XML_Char** attributes) {
+        ++events_;
+        ++depth_;
+        if (error_) return;
+        if (depth_ == 1) {
+            rootSeen_ = true;
+            if (n.local != "gpx") {
+                stop(Error{
+                    ErrorKind::BadFormat, lineNow(), 0,
+                    "GPX ではありません（最上位の要素が「" + writtenName(n.local) + "」です）"});
+            }
+            return;
+        }
+        if (pointDepth_ != 0) {
+            startInPoint(n, attributes);
+        } else if (depth_ == 2) {
+            if (n.local == "wpt") {
+                startPoint(attributes, false);
+            } else if (n.local == "rte") {
+                routeDepth_ = depth_;
+            } else if (n.local == "trk") {
+                trackDepth_ = depth_;
+                ++tracks_;
+            }
+        } else if (depth_ == 3 && routeDepth_ == 2 && n.local == "rtept") {
+            startPoint(attributes, true);
+        } else if (depth_ == 3 && trackDepth_ == 2 && n.local == "trkseg") {
+            segmentDepth_ = depth_;
+        } else if (depth_ == 4 && segmentDepth_ == 3 && n.local == "trkpt") {
+            ++trackPoints_;
+        }
+    }
+
+    void end() {
+        ++events_;
+        if (!error_) {
+            if (depth_ == textDepth_) {
+                textDepth_ = 0;
+            } else if (depth_ == pointDepth_) {
+                endPoint();
             }
         }
+        if (depth_ == extensionsDepth_) extensionsDepth_ = 0;
+        if (depth_ == routeDepth_) routeDepth_ = 0;
+        if (depth_ == trackDepth_) trackDepth_ = 0;
+        if (depth_ == segmentDepth_) segmentDepth_ = 0;
+        --depth_;
+    }
+
+    // Only a text right inside the element is its text; comments and child elements are passed
+    // over, CDATA sections are text.
+    void text(std::string_view t) {
+        ++events_;
+        if (error_ || textDepth_ == 0 || depth_ != textDepth_) return;
+        std::string& into = texts_[text_];
+        if (into.size() + t.size() > kMaxPointTextBytes) {
+            stop(pointError(ErrorKind::BadFormat, std::string(kTextLabels[text_]) +
+                                                      "が長すぎます（1 MiB を超えています）"));
+            return;
+        }
+        into.append(t);
+    }
+
+    void startPoint(const XML_Char** attributes, bool route) {
+        point_ = ExchangePoint{};
+        route_ = route;
+        pointDepth_ = depth_;
+        point_.item = ++items_;
+        point_.line = lineNow();
+        seen_.fill(false);
+        haveRecord_ = false;
+        const char* lat = nullptr;
+        const char* lon = nullptr;
+        for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+            if (std::strcmp(a[0], "lat") == 0) lat = a[1];
+            if (std::strcmp(a[0], "lon") == 0) lon = a[1];
+        }
+        for (const auto& [value, what, limit, into, written] :
+             {std::tuple{lat, "緯度（lat）", 90.0, &point_.latitude, &lat_},
+              std::tuple{lon, "経度（lon）", 180.0, &point_.longitude, &lon_}}) {
+            if (value == nullptr) {
+                return stop(pointError(ErrorKind::BadFormat, std::string(what) + "がありません"));
+            }
+            const auto v = core::strictNumber(value);
+            if (!v) return stop(pointError(ErrorKind::NotANumber, what + detail::quoted(value)));
+            if (std::fabs(*v) > limit) {
+                return stop(pointError(ErrorKind::BadFormat, what + detail::quoted(value) + "が -" +
+                                                                 core::plainNumber(limit) + "〜" +
+                                                                 core::plainNumber(limit) +
+                                                                 " の範囲にありません"));
+            }
+            *into = *v;
+            written->assign(value);
+        }
+    }
+
+    void startInPoint(const QName& n, const XML_Char** attributes) {
+        if (depth_ == pointDepth_ + 1) {
+            int slot = -1;
+            switch (n.local.empty() ? '\0' : n.local[0]) {
+                case 'n':
+                    if (n.local == "name") slot = Name;
+                    break;
+                case 'c':
+                    if (n.local == "cmt") slot = Cmt;
+                    break;
+                case 'd':
+                    if (n.local == "desc") slot = Desc;
+                    break;
+                case 't':
+                    if (n.local == "type") slot = Type;
+                    break;
+                case 'e':
+                    if (n.local == "ele") {
+                        slot = Ele;
+                    } else if (n.local == "extensions" && !haveRecord_) {
+                        extensionsDepth_ = depth_;
+                    }
+                    break;
+                case 'r':
+                    if (n.local == "record" && n.uri == kGpxNamespace && !haveRecord_) {
+                        takeRecord(attributes);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            // The first of each counts.
+            if (slot >= 0 && !seen_[static_cast<std::size_t>(slot)]) {
+                seen_[static_cast<std::size_t>(slot)] = true;
+                text_ = static_cast<std::size_t>(slot);
+                textDepth_ = depth_;
+                texts_[text_].clear();
+            }
+        } else if (depth_ == pointDepth_ + 2 && extensionsDepth_ == pointDepth_ + 1 &&
+                   !haveRecord_ && n.local == "record" && n.uri == kGpxNamespace) {
+            // Inside extensions as GPX wants it; right in the point above, as gpsbabel moves it.
+            takeRecord(attributes);
+        }
+    }
+
+    void takeRecord(const XML_Char** attributes) {
+        haveRecord_ = true;
+        exact_ = Record{};
+        std::optional<std::string_view> recordLat, recordLon;
+        std::size_t expected = 0;  // we write them in order; others may not
+        for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+            const char* n = a[0];
+            const std::string_view v(a[1]);
+            if (v.size() > kMaxPointTextBytes) {
+                return stop(pointError(ErrorKind::BadFormat, std::string("ridgemap:record の ") +
+                                                                 n +
+                                                                 " が長すぎます（1 MiB "
+                                                                 "を超えています）"));
+            }
+            if (std::strcmp(n, "lat") == 0) {
+                recordLat = v;
+                continue;
+            }
+            if (std::strcmp(n, "lon") == 0) {
+                recordLon = v;
+                continue;
+            }
+            for (std::size_t k = 0; k < kExactFields.size(); ++k) {
+                const ExactField& f = kExactFields[(expected + k) % kExactFields.size()];
+                if (n[0] != f.attribute[0] || std::strcmp(n, f.attribute) != 0) continue;
+                expected = static_cast<std::size_t>(&f - kExactFields.data()) + 1;
+                std::string& field = exact_.*f.text;
+                // A CR can only come by a reference; a line break reads back as LF either way.
+                if (v.find('\r') == std::string_view::npos) {
+                    field.assign(v);
+                } else {
+                    field = detail::normalizeLineBreaks(v);
+                }
+                break;
+            }
+        }
+        // The point's own lat and lon came with its start tag, before the record.
+        recordMoved_ = moved(recordLat.value_or(""), recordLon.value_or(""));
+    }
+
+    std::string_view textOf(Text t) {
+        if (!seen_[t]) return {};
+        std::string& s = texts_[t];
+        if (s.find('\r') != std::string::npos) s = detail::normalizeLineBreaks(s);
+        return s;
+    }
+
+    void endPoint() {
+        pointDepth_ = 0;
+        textDepth_ = 0;
+        extensionsDepth_ = 0;
+        point_.name = detail::trimBlanks(textOf(Name));
+        point_.comment = detail::trimBlanks(textOf(Cmt));
+        point_.index = detail::trimBlanks(textOf(Desc));
+        point_.attribute = detail::trimBlanks(textOf(Type));
+        if (const std::string_view ele = textOf(Ele); !detail::trimBlanks(ele).empty()) {
+            point_.elevation = core::strictNumber(ele);
+            if (!point_.elevation) {
+                return stop(pointError(ErrorKind::NotANumber, "標高（ele）" + detail::quoted(ele)));
+            }
+        }
+        if (haveRecord_) {
+            if (recordMoved_) {
+                exact_.latitude.clear();
+                exact_.longitude.clear();
+                if (++moved_ <= kMovedWarnings) {
+                    warnings_.push_back(pointName() + "（" + std::to_string(point_.line) +
+                                        "行目）は別のプログラムで位置が変わっているため、"
+                                        "緯度・経度は位置から作ります");
+                }
+            }
+            point_.exact = std::move(exact_);
+        }
+        const std::uint64_t key = keyOf(point_.name);
+        if (route_) {
+            if (repeatsAWaypoint(key)) {
+                ++repeated_;
+                return;
+            }
+        } else {
+            waypointKeys_.push_back(key);
+            if (keysMade_) keySet_.insert(key);
+        }
+        if (const Status s = receive_(std::move(point_)); !s) stop(s.error());
+    }
+
+    // Whether the point stands elsewhere than where our record says it was written: then another
+    // program moved it, and the position it has now is the one to keep.
+    [[nodiscard]] bool moved(std::string_view recordLat, std::string_view recordLon) const {
+        // The same texts as the point's, as in every file of ours nobody touched.
+        if (recordLat == lat_ && recordLon == lon_) return false;
+        const auto lat = core::strictNumber(recordLat);
+        const auto lon = core::strictNumber(recordLon);
+        if (!lat || !lon) return true;
+        const double dLon = std::fabs(*lon - point_.longitude);
+        return std::fabs(*lat - point_.latitude) > kMovedDegrees ||
+               std::min(dLon, 360.0 - dLon) > kMovedDegrees;
+    }
+
+    // A waypoint as a route point repeating it would be: its name and position as written. Kept
+    // as a hash, eight bytes a waypoint whatever the file's size; two points of a file agreeing
+    // in it by chance is a chance of one in billions of billions.
+    std::uint64_t keyOf(std::string_view name) const {
+        const std::hash<std::string_view> hash;
+        std::uint64_t key = hash(name);
+        for (const std::string& t : {std::cref(lat_), std::cref(lon_)}) {
+            key = (key ^ hash(t)) * 0x9E3779B97F4A7C15ULL + (key >> 29);
+        }
+        return key;
+    }
+
+    // Route points are rare next to waypoints; the waypoints are only gathered for looking up
+    // once the first route point comes.
+    bool repeatsAWaypoint(std::uint64_t key) {
+        if (!keysMade_) {
+            keySet_.insert(waypointKeys_.begin(), waypointKeys_.end());
+            keysMade_ = true;
+        }
+        return keySet_.contains(key);
+    }
+
+    // ---- errors
+
+    // The name of the element whose start tag is in hand as the file writes it, its prefix
+    // included: expat gives the namespace instead.
+    std::string writtenName(std::string_view local) const {
+        int offset = 0;
+        int size = 0;
+        const char* context = XML_GetInputContext(parser_, &offset, &size);
+        if (context == nullptr || offset < 0 || offset >= size || context[offset] != '<') {
+            return std::string(local);
+        }
+        const std::string_view tag(context + offset + 1,
+                                   static_cast<std::size_t>(size - offset - 1));
+        return std::string(tag.substr(0, tag.find_first_of(" \t\r\n/>")));
+    }
+
+    // The line where the event in hand starts.
+    long lineNow() {
+        const XML_Index offset = XML_GetCurrentByteIndex(parser_);
+        if (offset >= 0) {
+            if (const auto line = lines_.at(static_cast<std::uint64_t>(offset))) return *line;
+        }
+        return static_cast<long>(XML_GetCurrentLineNumber(parser_));
+    }
+
+    // "3番目のウェイポイント" or "3番目のウェイポイント（ルートの点）".
+    std::string pointName(long item, bool route) const {
+        return std::to_string(item) + "番目のウェイポイント" + (route ? "（ルートの点）" : "");
+    }
+    std::string pointName() const { return pointName(point_.item, route_); }
+
+    Error pointError(ErrorKind kind, const std::string& what) const {
+        return Error{kind, point_.line, 0, pointName() + "の" + what};
+    }
+
+    void stop(Error e) {
+        if (error_) return;
+        error_ = std::move(e);
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+    Result<std::vector<std::string>> finish() {
         if (items_ == 0) {
             return Error{ErrorKind::BadFormat, 0, 0,
                          tracks_ > 0 ? "ウェイポイントがありません（トラックの点は地点として"
                                        "読み込みません）"
                                      : "ウェイポイントがありません"};
         }
+        if (moved_ > kMovedWarnings) {
+            warnings_.push_back("ほかに " + std::to_string(moved_ - kMovedWarnings) +
+                                "点のウェイポイントも別のプログラムで位置が変わっているため、"
+                                "緯度・経度は位置から作ります");
+        }
         if (repeated_ > 0) {
-            out_.warnings.push_back("ウェイポイントと同じルートの点 " + std::to_string(repeated_) +
-                                    "点は一度だけ読み込みました");
+            warnings_.push_back("ウェイポイントと同じルートの点 " + std::to_string(repeated_) +
+                                "点は一度だけ読み込みました");
         }
         if (tracks_ > 0) {
-            out_.warnings.push_back("トラック " + std::to_string(tracks_) + "本（" +
-                                    std::to_string(trackPoints_) +
-                                    "点）は地点ではないので読み込みません");
+            warnings_.push_back("トラック " + std::to_string(tracks_) + "本（" +
+                                std::to_string(trackPoints_) +
+                                "点）は地点ではないので読み込みません");
         }
-        return std::move(out_);
+        return std::move(warnings_);
     }
 
-  private:
-    // A waypoint as a route point repeating it would be: its name and position as written.
-    struct Written {
-        std::size_t point;  // in out_.points
-        const char* lat;
-        const char* lon;
-    };
-
-    // What is wrong with a text for XML, as the end of a message.
-    std::optional<std::string> faultOf(std::string_view t) const {
-        if (references_ && detail::firstInvalidUtf8(t)) {
-            return "に XML で使えない文字参照があります";
-        }
-        if (const auto c = detail::firstNonXmlChar(t)) {
-            return "に XML で使えない文字（" + detail::codePointName(*c) + "）があります";
-        }
-        return std::nullopt;
-    }
-
-    long lineOf(pugi::xml_node node) {
-        const std::ptrdiff_t offset = node.offset_debug();
-        return offset < 0 ? 0 : lines_.lineAt(static_cast<std::size_t>(offset));
-    }
-
-    void countTrack(pugi::xml_node trk) {
-        ++tracks_;
-        for (pugi::xml_node seg = trk.first_child(); seg; seg = seg.next_sibling()) {
-            if (!isNamed(seg, "trkseg")) continue;
-            for (pugi::xml_node p = seg.first_child(); p; p = p.next_sibling()) {
-                if (isNamed(p, "trkpt")) ++trackPoints_;
+    // Where a character fault stands, as the start of a message: "2番目のウェイポイントの名前
+    // （name）に ", "2番目のウェイポイントに ", or nothing outside a point. before holds what the
+    // parser had read up to the fault.
+    std::string placeOf(std::string_view before) const {
+        // In a start tag expat had not finished: our record's, or a point's own.
+        if (const auto tag = openTagAt(before)) {
+            if (pointDepth_ != 0 && tag->name == "record" && !tag->attribute.empty()) {
+                return pointName() + "のridgemap:record の " + std::string(tag->attribute) + " に ";
+            }
+            const bool newWaypoint = pointDepth_ == 0 && depth_ == 1 && tag->name == "wpt";
+            const bool newRoutePoint = pointDepth_ == 0 && routeDepth_ != 0 &&
+                                       depth_ == routeDepth_ && tag->name == "rtept";
+            if (newWaypoint || newRoutePoint) {
+                const std::string point = pointName(items_ + 1, newRoutePoint);
+                if (tag->attribute == "lat") return point + "の緯度（lat）に ";
+                if (tag->attribute == "lon") return point + "の経度（lon）に ";
+                return point + "に ";
             }
         }
-    }
-
-    static std::string key(std::string_view name, const char* lat, const char* lon) {
-        std::string k(name);
-        k.append(1, '\n').append(lat).append(1, '\n').append(lon);
-        return k;
-    }
-
-    // Route points are rare next to waypoints; the waypoints are only gathered for comparing
-    // once the first route point comes.
-    bool repeatsAWaypoint(std::string_view name, const char* lat, const char* lon) {
-        if (!keysMade_) {
-            for (const Written& w : written_) {
-                waypointKeys_.insert(key(out_.points[w.point].name, w.lat, w.lon));
-            }
-            keysMade_ = true;
+        if (pointDepth_ == 0) return {};
+        if (textDepth_ != 0 && depth_ == textDepth_) {
+            return pointName() + "の" + kTextLabels[text_] + "に ";
         }
-        return waypointKeys_.contains(key(name, lat, lon));
+        return pointName() + "に ";
     }
 
-    std::optional<Error> take(pugi::xml_node node, bool route) {
-        ExchangePoint p;
-        p.item = ++items_;
-        p.line = lineOf(node);
-        auto fail = [&](ErrorKind kind, const std::string& what) {
-            return Error{kind, p.line, 0,
-                         std::to_string(p.item) + "番目のウェイポイント" +
-                             (route ? "（ルートの点）" : "") + "の" + what};
+    Error parseError() const {
+        const XML_Error code = XML_GetErrorCode(parser_);
+        const auto line = static_cast<long>(XML_GetCurrentLineNumber(parser_));
+        int offset = 0;
+        int size = 0;
+        const char* context = XML_GetInputContext(parser_, &offset, &size);
+        std::string_view before, at;
+        if (context != nullptr && offset >= 0 && offset <= size) {
+            before = std::string_view(context, static_cast<std::size_t>(offset));
+            at = std::string_view(context + offset, static_cast<std::size_t>(size - offset));
+        }
+        auto bad = [&](const std::string& what) {
+            return Error{ErrorKind::BadFormat, line, 0, what};
         };
-
-        const pugi::xml_attribute lat = node.attribute("lat");
-        const pugi::xml_attribute lon = node.attribute("lon");
-        for (const auto& [a, what, limit, value] :
-             {std::tuple{lat, "緯度（lat）", 90.0, &p.latitude},
-              std::tuple{lon, "経度（lon）", 180.0, &p.longitude}}) {
-            if (!a) return fail(ErrorKind::BadFormat, std::string(what) + "がありません");
-            const auto v = core::strictNumber(a.value());
-            if (!v) return fail(ErrorKind::NotANumber, what + detail::quoted(a.value()));
-            if (std::fabs(*v) > limit) {
-                return fail(ErrorKind::BadFormat,
-                            what + detail::quoted(a.value()) + "が -" + core::plainNumber(limit) +
-                                "〜" + core::plainNumber(limit) + " の範囲にありません");
-            }
-            *value = *v;
-        }
-
-        const PointParts parts = partsOf(node);
-        std::optional<Error> bad;
-        auto text = [&](pugi::xml_node element, const char* what) {
-            const std::string_view t = textOf(element, scratch_);
-            if (auto fault = faultOf(t); fault && !bad) {
-                bad = fail(ErrorKind::BadFormat, what + *fault);
-            }
-            return t;
-        };
-        p.name = detail::trimBlanks(text(parts.name, "名前（name）"));
-        p.comment = detail::trimBlanks(text(parts.cmt, "コメント（cmt）"));
-        p.index = detail::trimBlanks(text(parts.desc, "説明（desc）"));
-        p.attribute = detail::trimBlanks(text(parts.type, "種類（type）"));
-        if (parts.ele) {
-            const std::string_view t = textOf(parts.ele, scratch_);
-            if (!detail::trimBlanks(t).empty()) {
-                p.elevation = core::strictNumber(t);
-                if (!p.elevation)
-                    return fail(ErrorKind::NotANumber, "標高（ele）" + detail::quoted(t));
-            }
-        }
-        if (parts.record) {
-            Record exact;
-            std::size_t expected = 0;  // we write them in order; others may not
-            for (pugi::xml_attribute a = parts.record.first_attribute(); a;
-                 a = a.next_attribute()) {
-                const char* n = a.name();
-                for (std::size_t k = 0; k < kExactFields.size(); ++k) {
-                    const ExactField& f = kExactFields[(expected + k) % kExactFields.size()];
-                    if (n[0] != f.attribute[0] || std::strcmp(n, f.attribute) != 0) continue;
-                    expected = static_cast<std::size_t>(&f - kExactFields.data()) + 1;
-                    std::string_view v(a.value());
-                    std::string& field = exact.*f.text;
-                    field = v.find('\r') == std::string_view::npos ? std::string(v)
-                                                                   : detail::normalizeLineBreaks(v);
-                    if (auto fault = faultOf(field); fault && !bad) {
-                        bad = fail(ErrorKind::BadFormat,
-                                   std::string("ridgemap:record の ") + f.attribute + " " + *fault);
-                    }
-                    break;
+        const Error notXml{ErrorKind::BadFormat, 0, 0,
+                           "XML ではありません（要素がひとつもありません）"};
+        switch (code) {
+            case XML_ERROR_NO_ELEMENTS:
+                // Nothing in the file is XML, so no line of it is the place.
+                if (!rootSeen_) return notXml;
+                return bad("途中で切れています（閉じていない要素があります）");
+            case XML_ERROR_UNCLOSED_TOKEN:
+            case XML_ERROR_PARTIAL_CHAR:
+            case XML_ERROR_UNCLOSED_CDATA_SECTION:
+                return bad("途中で切れています");
+            case XML_ERROR_TAG_MISMATCH:
+                return bad("開始タグと終了タグが対応していません");
+            case XML_ERROR_UNDEFINED_ENTITY:
+                return bad("定義されていない実体参照があります");
+            case XML_ERROR_UNBOUND_PREFIX:
+                return bad("宣言されていない名前空間の接頭辞があります");
+            case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+                return bad("最上位の要素の後にも続きがあります");
+            case XML_ERROR_NO_MEMORY:
+                return bad(kNoMemory);
+            case XML_ERROR_INVALID_TOKEN:
+            case XML_ERROR_BAD_CHAR_REF:
+            case XML_ERROR_SYNTAX:
+                if (!cp932_ && notUtf8At(at)) {
+                    return bad(
+                        "UTF-8 として読めないバイトがあります（Shift_JIS なら XML 宣言に "
+                        "encoding=\"Shift_JIS\" が要ります）");
                 }
-            }
-            if (moved(parts.record, node, p)) {
-                exact.latitude.clear();
-                exact.longitude.clear();
-                out_.warnings.push_back(std::to_string(p.item) + "番目のウェイポイント" +
-                                        (route ? "（ルートの点）" : "") + "（" +
-                                        std::to_string(p.line) +
-                                        "行目）は別のプログラムで位置が変わっているため、"
-                                        "緯度・経度は位置から作ります");
-            }
-            p.exact = std::move(exact);
+                if (const auto fault = characterFault(at)) {
+                    return bad(placeOf(before) + fault.value() + "があります");
+                }
+                if (!rootSeen_ && !at.starts_with("<")) return notXml;
+                return bad("XML として読めない書き方があります");
+            default:
+                return bad("XML として読めない書き方があります");
         }
-        if (bad) return bad;
-
-        if (route) {
-            if (repeatsAWaypoint(p.name, lat.value(), lon.value())) {
-                ++repeated_;
-                return std::nullopt;
-            }
-        } else {
-            written_.push_back({out_.points.size(), lat.value(), lon.value()});
-            if (keysMade_) waypointKeys_.insert(key(p.name, lat.value(), lon.value()));
-        }
-        out_.points.push_back(std::move(p));
-        return std::nullopt;
     }
 
-    // Whether the point stands elsewhere than where our record says it was written: then another
-    // program moved it, and the position it has now is the one to keep.
-    static bool moved(pugi::xml_node record, pugi::xml_node point, const ExchangePoint& p) {
-        const char* recordLat = record.attribute("lat").value();
-        const char* recordLon = record.attribute("lon").value();
-        // The same texts as the point's, as in every file of ours nobody touched.
-        if (std::strcmp(recordLat, point.attribute("lat").value()) == 0 &&
-            std::strcmp(recordLon, point.attribute("lon").value()) == 0) {
-            return false;
-        }
-        const auto lat = core::strictNumber(recordLat);
-        const auto lon = core::strictNumber(recordLon);
-        if (!lat || !lon) return true;
-        const double dLon = std::fabs(*lon - p.longitude);
-        return std::fabs(*lat - p.latitude) > kMovedDegrees ||
-               std::min(dLon, 360.0 - dLon) > kMovedDegrees;
-    }
+    const PointReceiver& receive_;
+    const bool cp932_;
+    XML_Parser parser_ = nullptr;
+    Budget budget_;
+    Lines lines_;
+    std::optional<Error> error_;
+    std::string pending_;  // CP932 bytes waiting for the rest of their character
+    long events_ = 0;
 
-    const detail::LineCounter& lines_;
-    bool references_;
-    ExchangeRead out_;
-    std::string scratch_;
-    long items_ = 0;
-    long tracks_ = 0;
-    long trackPoints_ = 0;
-    long repeated_ = 0;
-    std::vector<Written> written_;
+    long depth_ = 0;  // of the element being read; the root's is 1
+    bool rootSeen_ = false;
+    long routeDepth_ = 0, trackDepth_ = 0, segmentDepth_ = 0, pointDepth_ = 0;
+    long extensionsDepth_ = 0, textDepth_ = 0;
+    std::size_t text_ = Name;  // which text textDepth_'s element is
+
+    // The point being read.
+    ExchangePoint point_;
+    bool route_ = false;
+    std::string lat_, lon_;  // its lat and lon as written
+    std::array<std::string, TextCount> texts_;
+    std::array<bool, TextCount> seen_{};
+    bool haveRecord_ = false;
+    Record exact_;
+    bool recordMoved_ = false;
+
+    long items_ = 0, tracks_ = 0, trackPoints_ = 0, repeated_ = 0, moved_ = 0;
+    std::vector<std::string> warnings_;
+    std::vector<std::uint64_t> waypointKeys_;
     bool keysMade_ = false;
-    std::unordered_set<std::string> waypointKeys_;
+    std::unordered_set<std::uint64_t> keySet_;
 };
 
-// A text of blanks alone is still a text. An element's only text is kept in the element: half
-// the nodes of a waypoint, and the memory that goes with them.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
-                                   pugi::parse_doctype | pugi::parse_ws_pcdata_single |
-                                   pugi::parse_embed_pcdata;
+}  // namespace
 
-// The encoding the XML declaration names, read by pugixml from the declaration alone; empty
-// without one.
-std::string declaredEncoding(std::string_view text) {
-    if (!text.starts_with("<?xml")) return {};
-    const std::size_t end = text.find("?>");
-    if (end == std::string_view::npos) return {};
-    std::string prolog(text.substr(0, end + 2));
-    prolog += "<x/>";
-    pugi::xml_document doc;
-    if (!doc.load_buffer(prolog.data(), prolog.size(), pugi::parse_declaration,
-                         pugi::encoding_utf8)) {
-        return {};
-    }
-    return doc.first_child().attribute("encoding").value();
+std::unique_ptr<PointWriter> gpxWriter(ByteSink& sink) {
+    return std::make_unique<GpxWriter>(sink);
 }
 
-// The file's text, which pugixml parses in place and so changes.
-Result<ExchangeRead> readGpxText(std::string text) {
-    if (text.size() > kMaxExchangeBytes) return Error{ErrorKind::TooLarge, 0, 0, {}};
-    const bool bom = text.starts_with(detail::kUtf8Bom);
-    if (bom) text.erase(0, detail::kUtf8Bom.size());
+Result<std::string> gpxBytes(std::span<const ExchangePoint> points) {
+    StringSink sink;
+    sink.bytes().reserve(points.size() * 520 + 512);
+    const auto writer = gpxWriter(sink);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (auto e = writer->add(points[i], i + 1)) return *e;
+    }
+    if (const Status s = writer->finish(); !s) return s.error();
+    return std::move(sink.bytes());
+}
+
+Status writeGpx(const std::string& path, std::span<const ExchangePoint> points) {
+    auto sink = FileSink::create(path);
+    if (!sink) return sink.error();
+    const auto writer = gpxWriter(*sink);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (auto e = writer->add(points[i], i + 1)) return *e;
+        if (writer->failed()) break;
+    }
+    if (const Status s = writer->finish(); !s) return s;
+    return sink->commit();
+}
+
+Result<std::vector<std::string>> readGpxPoints(const ExchangeSource& source,
+                                               const PointReceiver& receive,
+                                               TextEncoding encoding) {
+    auto reader = detail::ChunkReader::open(source);
+    if (!reader) return reader.error();
+    auto first = reader->next();
+    if (!first) return first.error();
+    const std::string_view head = *first;
+    const bool bom = head.starts_with(detail::kUtf8Bom);
+    const std::string_view text = bom ? head.substr(detail::kUtf8Bom.size()) : head;
     if (text.starts_with("\xFE\xFF") || text.starts_with("\xFF\xFE") ||
         (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0'))) {
         return Error{ErrorKind::BadFormat, 1, 0,
                      "UTF-16 や UTF-32 の GPX には対応していません（UTF-8 にしてください）"};
     }
-    const std::string encoding = bom ? std::string() : declaredEncoding(text);
-    if (isCp932Name(encoding)) {
-        // Decoding keeps every ASCII byte, and no CP932 character has one of <, &, " or > as its
-        // second byte, so the document is the same tree with the same lines.
-        text = decodeCp932(text);
-    } else if (!isUtf8Name(encoding)) {
-        return Error{ErrorKind::BadFormat, 1, 0,
-                     "文字コード「" + encoding +
-                         "」の GPX には対応していません（UTF-8 か Shift_JIS にしてください）"};
-    } else if (const auto bad = detail::firstInvalidUtf8(text)) {
-        return Error{ErrorKind::BadFormat, detail::LineCounter(text).lineAt(*bad), 0,
-                     "UTF-8 として読めないバイトがあります（Shift_JIS なら XML 宣言に "
-                     "encoding=\"Shift_JIS\" が要ります）"};
-    }
-    const detail::LineCounter lines(text);
-    const bool references = text.find("&#") != std::string::npos;
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-    if (!parsed) return parseError(parsed, text.size(), lines);
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_doctype) {
-            const std::ptrdiff_t offset = n.offset_debug();
-            return Error{ErrorKind::BadFormat,
-                         offset < 0 ? 0 : lines.lineAt(static_cast<std::size_t>(offset)), 0,
-                         "文書型宣言（DOCTYPE）のある GPX は読みません（実体の展開を防ぐため）"};
+    bool cp932 = false;
+    if (!bom && encoding != TextEncoding::Guess) {
+        cp932 = encoding == TextEncoding::Cp932;
+    } else if (!bom) {
+        const std::string declared = declaredEncoding(text);
+        cp932 = isCp932Name(declared);
+        if (!cp932 && !isUtf8Name(declared)) {
+            return Error{ErrorKind::BadFormat, 1, 0,
+                         "文字コード「" + declared +
+                             "」の GPX には対応していません（UTF-8 か Shift_JIS にしてください）"};
         }
     }
-    Reader reader(lines, references);
-    return reader.read(doc);
-}
-
-}  // namespace
-
-Result<std::string> gpxBytes(std::span<const ExchangePoint> points) {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (auto e = checkPosition(i, points[i])) return *e;
-    }
-    const Envelope& envelope = gpxEnvelope();
-    StringWriter writer;
-    writer.out.reserve(points.size() * 520 + 512);
-    writer.out += envelope.head;
-    // One point's tree at a time: a tree of the whole file would take its pages fresh from the
-    // system at every export, and the file reads the same either way.
-    pugi::xml_document scratch;
-    for (const ExchangePoint& p : points) {
-        const pugi::xml_node wpt = scratch.append_child("wpt");
-        addPoint(wpt, p);
-        wpt.print(writer, "  ", pugi::format_indent, pugi::encoding_utf8, 1);
-        scratch.remove_child(wpt);
-    }
-    writer.out += envelope.tail;
-    if (!writtenClean(writer.out) || std::any_of(points.begin(), points.end(), holdsNul)) {
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (auto e = checkTexts(i, points[i])) return *e;
-        }
-    }
-    return std::move(writer.out);
-}
-
-Status writeGpx(const std::string& path, std::span<const ExchangePoint> points) {
-    Result<std::string> bytes = gpxBytes(points);
-    if (!bytes) return bytes.error();
-    return replaceFile(path, *bytes);
+    GpxReader gpx(receive, cp932);
+    return gpx.read(*reader, text);
 }
 
 Result<ExchangeRead> readGpx(const std::string& path) {
-    Result<std::string> bytes = readWholeFile(path, kMaxExchangeBytes);
-    if (!bytes) return bytes.error();
-    return readGpxText(std::move(bytes).value());
+    ExchangeRead out;
+    out.points.reserve(static_cast<std::size_t>(sizeHint(path) / 150));
+    auto warnings = readGpxPoints(ExchangeSource::file(path), [&](ExchangePoint&& p) {
+        out.points.push_back(std::move(p));
+        return Status{};
+    });
+    if (!warnings) return warnings.error();
+    out.warnings = std::move(warnings).value();
+    return out;
 }
 
 Result<ExchangeRead> readGpxFromBytes(std::string_view bytes) {
-    if (bytes.size() > kMaxExchangeBytes) return Error{ErrorKind::TooLarge, 0, 0, {}};
-    return readGpxText(std::string(bytes));
+    ExchangeRead out;
+    out.points.reserve(bytes.size() / 150);
+    auto warnings = readGpxPoints(ExchangeSource::memory(bytes), [&](ExchangePoint&& p) {
+        out.points.push_back(std::move(p));
+        return Status{};
+    });
+    if (!warnings) return warnings.error();
+    out.warnings = std::move(warnings).value();
+    return out;
 }
 
 }  // namespace ridgemap::data

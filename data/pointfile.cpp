@@ -32,7 +32,6 @@ constexpr std::array<FieldRoom, 7> kRooms{{
     {RecordField::Comment, 62, std::string::npos},
 }};
 
-
 // The reader skips the blanks before a number and ends it at the next blank, so blanks around
 // it are harmless and one inside it (after a tab, say) would cut it in two.
 bool blankInside(std::string_view text) {
@@ -125,11 +124,18 @@ std::string_view headerLine(FileKind kind) {
     return {};
 }
 
-Status createDataFile(const std::string& path) {
+Status createDataFile(const std::string& path, ExistingFile existing) {
     const FileKind kind = fileKind(path);
     if (kind == FileKind::None) return Error{ErrorKind::NotADataFile};
     std::string bytes(headerLine(kind));
     bytes += kLineEnd;
+    if (existing == ExistingFile::Refuse) {
+        // Looked at first, so a file another writer holds is named as there, not as busy; the
+        // write itself only ever makes a file where none is.
+        if (nameTaken(path)) return Error{ErrorKind::AlreadyExists};
+        return writeUnderLock(
+            path, [](const FileLock&) -> Status { return Error{ErrorKind::AlreadyExists}; }, bytes);
+    }
     return writeUnderLock(
         path,
         [&](const FileLock& lock) -> Status {
@@ -189,12 +195,17 @@ AppendManyResult appendRecords(const std::string& path, const std::vector<Record
         if (layout.problem) return {AppendStatus::Refused, i, layout.problem, std::nullopt};
         bytes += layout.bytes;
     }
-    if (bytes.empty()) return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
-    const Status s = writeUnderLock(
-        path, [&](const FileLock& lock) { return appendWhole(path, lock, bytes); },
-        missing == MissingFile::Create ? std::optional<std::string_view>(bytes) : std::nullopt);
-    if (!s) return {AppendStatus::WriteFailed, 0, std::nullopt, s.error()};
+    if (const Status s = appendLines(path, bytes, missing); !s) {
+        return {AppendStatus::WriteFailed, 0, std::nullopt, s.error()};
+    }
     return {AppendStatus::Appended, 0, std::nullopt, std::nullopt};
+}
+
+Status appendLines(const std::string& path, std::string_view lines, MissingFile missing) {
+    if (lines.empty()) return {};
+    return writeUnderLock(
+        path, [&](const FileLock& lock) { return appendWhole(path, lock, lines); },
+        missing == MissingFile::Create ? std::optional<std::string_view>(lines) : std::nullopt);
 }
 
 ReadReport readPoints(const std::string& path, PointTable& table) {

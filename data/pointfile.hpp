@@ -27,11 +27,18 @@ enum class FileKind { Mnd, Dat, None };
 // "MeshSize=-1" for .MND, "-1" for .DAT, empty for None.
 [[nodiscard]] std::string_view headerLine(FileKind kind);
 
+// Whether making a data file may replace a file already there: the window asks first and then
+// replaces; the command line has nobody to ask and leaves it alone.
+enum class ExistingFile { Replace, Refuse };
+
 // Creates the file, or replaces an existing one, holding its kind's header line and CR LF.
 // The old file is replaced whole or not at all, under the data file's lock (Busy when another
 // writer keeps it). A path of neither kind is refused (NotADataFile): nothing is written, since a
-// file without its header is no data file.
-[[nodiscard]] Status createDataFile(const std::string& path);
+// file without its header is no data file. With Refuse, anything already under the name (a file,
+// a folder, a link, even one that leads nowhere) is AlreadyExists and keeps its bytes; the file is
+// made only where nothing is, so one that appears meanwhile is never replaced.
+[[nodiscard]] Status createDataFile(const std::string& path,
+                                    ExistingFile existing = ExistingFile::Replace);
 
 // One record as the user typed it (UTF-8).
 struct Record {
@@ -105,6 +112,10 @@ enum class MissingFile { Create, Refuse };
 [[nodiscard]] AppendManyResult appendRecords(const std::string& path,
                                              const std::vector<Record>& records,
                                              MissingFile missing = MissingFile::Create);
+// The same for records laid out already: lines as layoutRecord gives them, one after another.
+// For a caller that checked its records through their layout and kept the bytes.
+[[nodiscard]] Status appendLines(const std::string& path, std::string_view lines,
+                                 MissingFile missing = MissingFile::Create);
 
 class PointDocument;
 

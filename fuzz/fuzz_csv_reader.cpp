@@ -1,5 +1,6 @@
 // The CSV reader on arbitrary bytes: it never crashes, an error names a line of the file, and the
-// points of a file it accepts write back and read back the same, then stay the same bytes.
+// points of a file it accepts write back and read back the same, then stay the same bytes; read
+// again in each encoding a user may name, it never crashes and names lines of the file.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,5 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(!points[i].exact || (!points[i].exact->latitude.empty() &&
                                               !points[i].exact->longitude.empty()));
         });
+    fuzz::requireEachEncoding(fuzz::asText(data, size),
+                              [](const auto&... args) { return data::readCsvPoints(args...); });
     return 0;
 }

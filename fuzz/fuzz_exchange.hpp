@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/error.hpp"
 #include "data/exchange.hpp"
@@ -59,6 +60,32 @@ void requireRoundTrip(std::string_view bytes, Read read, Write write, EachPoint 
     }
     const data::Result<std::string> again = write(back->points);
     FUZZ_REQUIRE(again.ok() && *again == *written);
+}
+
+// The same bytes read in each encoding a user may name, as a stream: it never crashes, an error
+// names a line of the file and every point one of its lines, in order.
+template <class ReadPoints>
+void requireEachEncoding(std::string_view bytes, ReadPoints readPoints) {
+    const long lines = static_cast<long>(rawLines(bytes).size());
+    for (const data::TextEncoding encoding :
+         {data::TextEncoding::Utf8, data::TextEncoding::Cp932}) {
+        std::vector<long> seen;
+        const auto got = readPoints(
+            data::ExchangeSource::memory(bytes),
+            [&](data::ExchangePoint&& p) {
+                seen.push_back(p.line);
+                return data::Status{};
+            },
+            encoding);
+        if (!got) {
+            FUZZ_REQUIRE(got.error().line >= 0 && got.error().line <= lines + 1);
+            FUZZ_REQUIRE(!got.error().description().empty());
+        }
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            FUZZ_REQUIRE(seen[i] >= 1 && seen[i] <= lines);
+            FUZZ_REQUIRE(i == 0 || seen[i] >= seen[i - 1]);
+        }
+    }
 }
 
 }  // namespace ridgemap::fuzz

@@ -37,12 +37,13 @@ for b in ridgemap startup scan; do
 done
 
 # One line per benchmark from the JSON reports: name, real time in seconds, peak_MB,
-# decoded_MB, error flag. With repetitions the median stands for the benchmark, else its first run.
+# decoded_MB, per_byte, records_per_byte, error flag. With repetitions the median stands for the
+# benchmark, else its first run.
 figures=$(awk '
     function value(line) { sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line)
                            return line }
-    /^ *\{$/ { run = ""; kind = ""; agg = ""; t = ""; unit = ""; mb = "-"; dec = "-"; err = "ok"
-               next }
+    /^ *\{$/ { run = ""; kind = ""; agg = ""; t = ""; unit = ""; mb = "-"; dec = "-"; pb = "-"
+               rb = "-"; err = "ok"; next }
     /"run_name":/ { run = value($0); sub(/\/(real|manual)_time$/, "", run) }
     /"run_type":/ { kind = value($0) }
     /"aggregate_name":/ { agg = value($0) }
@@ -50,6 +51,8 @@ figures=$(awk '
     /"time_unit":/ { unit = value($0) }
     /"peak_MB":/ { mb = value($0) }
     /"decoded_MB":/ { dec = value($0) }
+    /"per_byte":/ { pb = value($0) }
+    /"records_per_byte":/ { rb = value($0) }
     /"error_occurred": *true/ { err = "error" }
     /^ *\},?$/ {
         if (run == "") next
@@ -58,7 +61,7 @@ figures=$(awk '
         if (kind == "aggregate" && agg != "median") next
         if (kind != "aggregate" && (run in row)) next
         scale = unit == "ns" ? 1e-9 : unit == "us" ? 1e-6 : unit == "ms" ? 1e-3 : 1
-        row[run] = sprintf("%s %.9g %s %s", run, t * scale, mb, dec)
+        row[run] = sprintf("%s %.9g %s %s %s %s", run, t * scale, mb, dec, pb, rb)
     }
     END {
         for (i = 1; i <= n; i++) print row[names[i]], (names[i] in failed ? "error" : "ok")
@@ -103,7 +106,7 @@ for name in Floor ReadPoints ShowMap ShowMapPainted Compute LocatePoint Nearest 
             ListSaveFloor ListSave; do
     awk -v n="$name" '$1 == n { t = $2; small = t < 1e-3
         printf "%-20s %10.3f %s%s\n", n, t * (small ? 1e6 : 1e3), (small ? "us" : "ms"), \
-               ($5 == "error" ? "   ERROR" : "") }' <<<"$figures"
+               ($NF == "error" ? "   ERROR" : "") }' <<<"$figures"
 done
 # The export and import commands, file to file, each against the floor of reading and writing
 # the exchange file's bytes (with the sync a save makes); the formats' own writer and reader
@@ -122,6 +125,16 @@ for format in Gpx Csv; do
                              F, im / floor, im * 1e3, floor * 1e3, verdict(im / floor <= 3)
         if (w != "" && r != "") printf "  %s writer %.3f ms, reader %.3f ms\n", F, w * 1e3, r * 1e3
     }'
+done
+# An import's memory in a process of its own, per byte of the GPX file: the rise of the resident
+# set, the records' part of it, and the rest, which is what the reader and the plan cost.
+for n in 3000 300000; do
+    awk -v n="$n" '$1 ~ ("^ImportMemoryGpx/" n "(/|$)") && $5 != "-" {
+        rest = $5 - $6
+        printf "GPX import of %d points, memory per input byte = %.2f (records %.2f, the rest %.2f; goal: the rest at most 2)  %s\n", \
+               n, $5, $6, rest, (rest <= 2 ? "goal met" : "GOAL MISSED")
+        found = 1 }
+        END { if (!found) printf "GPX import of %d points, memory = n/a\n", n }' <<<"$figures"
 done
 awk -v floor="$floor" -v show="$show" -v startup="$startup" -v peak="$peak" -v locate="$locate" \
     -v cliFloor="$cliFloor" \

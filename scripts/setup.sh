@@ -4,11 +4,11 @@
 set -euo pipefail
 
 declare -A group
-group[build]="g++ make cmake libgtest-dev libproj-dev proj-data libpugixml-dev libcli11-dev libxml2-utils gpsbabel"
+group[build]="g++ make cmake libgtest-dev libproj-dev proj-data libpugixml-dev libexpat1-dev libcli11-dev libxml2-utils gpsbabel"
 group[ui]="qt6-base-dev libgl-dev qt6-translations-l10n fonts-ipafont-gothic qt6-image-formats-plugins"
 group[smoke]="xvfb xdotool x11-utils imagemagick desktop-file-utils"
 group[fuzz]="clang libclang-rt-14-dev"
-group[bench]="libbenchmark-dev"
+group[bench]="libbenchmark-dev time"
 group[windows]="g++-mingw-w64-x86-64-posix wine64 nsis dpkg-dev gcc make tcl sqlite3 ninja-build cmake qt6-base-dev qt6-base-dev-tools libcli11-dev proj-data proj-bin fonts-ipafont-gothic xvfb imagemagick qt6-translations-l10n locales xdotool x11-utils"
 
 wanted=()

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "core/angle.hpp"
@@ -24,6 +29,11 @@ using data::LatLon;
 // the point was moved elsewhere or exported from a data file of the other datum.
 constexpr double kSameSecondDegrees = 0.5 / 3600.0;
 
+// Records decoded, converted and written, or points read and planned, this many at a time: one
+// call of the decoder and of the datum conversion serves many, and the memory stays that of a
+// few thousand points whatever the file's size.
+constexpr std::size_t kBatch = 512;
+
 std::optional<LatLon> positionOf(const data::Record& r) {
     const auto lat = core::strictNumber(r.latitude);
     const auto lon = core::strictNumber(r.longitude);
@@ -31,14 +41,169 @@ std::optional<LatLon> positionOf(const data::Record& r) {
     return LatLon{core::DR(*lat), core::DR(*lon)};
 }
 
-data::Result<std::vector<LatLon>> convert(const std::vector<LatLon>& points, Datum from, Datum to) {
-    if (from == to || points.empty()) return points;
-    return data::convertDatum(points, from, to);
+// The points converted where they stand; an error's line is the 1-based number of the point.
+data::Status convert(std::vector<LatLon>& points, Datum from, Datum to) {
+    if (from == to || points.empty()) return {};
+    auto converted = data::convertDatum(points, from, to);
+    if (!converted) return converted.error();
+    points = std::move(converted).value();
+    return {};
 }
 
-data::Result<std::string> fileBytes(const std::vector<data::ExchangePoint>& points,
-                                    ExchangeFormat format) {
-    return format == ExchangeFormat::Gpx ? data::gpxBytes(points) : data::csvBytes(points);
+std::unique_ptr<data::PointWriter> writerOf(ExchangeFormat format, data::ByteSink& out) {
+    return format == ExchangeFormat::Gpx ? data::gpxWriter(out) : data::csvWriter(out);
+}
+
+// Only a text beyond ASCII can hold one of the JIS forms.
+void fold(std::string& text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return;
+    }
+    text = data::foldJisForms(text);
+}
+
+// An import's points, a batch at a time: their positions converted in one call, each point then
+// made into the record it becomes and checked.
+class Planner {
+  public:
+    explicit Planner(ImportPlan& plan) : plan_(plan) { positions_.reserve(kBatch); }
+
+    data::Status plan(std::vector<data::ExchangePoint>&& batch) {
+        positions_.clear();
+        for (const data::ExchangePoint& p : batch) positions_.push_back({p.latitude, p.longitude});
+        if (data::Status s = convert(positions_, Datum::Jgd2000, plan_.datum); !s) {
+            data::Error e = s.error();
+            if (e.line > 0 && static_cast<std::size_t>(e.line) <= batch.size()) {
+                e.line = batch[static_cast<std::size_t>(e.line - 1)].line;
+            }
+            return e;
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            data::ExchangePoint& p = batch[i];
+            const LatLon at = positions_[i];
+            IncomingPoint& in = plan_.points.emplace_back();
+            // The record takes its name from the exact texts where there are some.
+            in.source = {p.exact ? std::move(p.name) : p.name, p.latitude, p.longitude, p.line,
+                         p.item};
+            // Texts that do not say where the point now is give way to the position.
+            if (p.exact) {
+                const auto said = positionOf(*p.exact);
+                if (!said || std::abs(said->latitude - at.latitude) > kSameSecondDegrees ||
+                    std::abs(said->longitude - at.longitude) > kSameSecondDegrees) {
+                    p.exact->latitude.clear();
+                    p.exact->longitude.clear();
+                }
+            }
+            in.record = data::recordOf(std::move(p), at.latitude, at.longitude);
+            recheck(in);
+        }
+        return {};
+    }
+
+  private:
+    ImportPlan& plan_;
+    std::vector<LatLon> positions_;
+};
+
+// Room for the points a file of this size holds at most, give or take: our GPX takes some
+// 370 bytes a point and other programs' little less, CSV rows some 30 to 80. Room that is not
+// filled costs no memory, only addresses; a plan that outgrows it would hold twice its size for
+// the moment it moves.
+std::size_t roomFor(ExchangeFormat format, std::uint64_t bytes) {
+    const std::uint64_t perPoint = format == ExchangeFormat::Gpx ? 150 : 40;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(bytes / perPoint, 1u << 20));
+}
+
+// Batches of points on their way from the thread that reads the file to the one that plans
+// them, a few at most, so the reading never runs far ahead of the plan.
+class BatchQueue {
+  public:
+    using Batch = std::vector<data::ExchangePoint>;
+
+    // False once the planning side stopped: then the reading stops too.
+    bool push(Batch&& batch) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return stopped_ || waiting_.size() < kWaiting; });
+        if (stopped_) return false;
+        waiting_.push_back(std::move(batch));
+        ready_.notify_one();
+        return true;
+    }
+    // No more batches come.
+    void close() {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        ready_.notify_one();
+    }
+    // No more batches are taken.
+    void stop() {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        room_.notify_one();
+    }
+    // The next batch; nullopt once the reading closed the queue and all were taken.
+    std::optional<Batch> pop() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+        if (waiting_.empty()) return std::nullopt;
+        Batch batch = std::move(waiting_.front());
+        waiting_.pop_front();
+        room_.notify_one();
+        return batch;
+    }
+
+  private:
+    static constexpr std::size_t kWaiting = 2;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<Batch> waiting_;
+    bool closed_ = false, stopped_ = false;
+};
+
+// The file is read on a thread of its own while this one plans what it read: the parser and the
+// checks of the records take about as long as each other, and side by side an import takes the
+// time of the longer.
+data::Result<ImportPlan> plan(const data::ExchangeSource& source, std::uint64_t size,
+                              ExchangeFormat format, Datum datum, data::TextEncoding encoding) {
+    ImportPlan plan;
+    plan.format = format;
+    plan.datum = datum;
+    plan.points.reserve(roomFor(format, size));
+
+    BatchQueue queue;
+    std::optional<data::Result<std::vector<std::string>>> read;
+    std::thread reading([&] {
+        BatchQueue::Batch batch;
+        batch.reserve(kBatch);
+        const data::PointReceiver receive = [&](data::ExchangePoint&& p) -> data::Status {
+            batch.push_back(std::move(p));
+            if (batch.size() < kBatch) return {};
+            if (!queue.push(std::move(batch))) return data::Error(data::ErrorKind::WriteFailed);
+            batch = {};
+            batch.reserve(kBatch);
+            return {};
+        };
+        read = format == ExchangeFormat::Gpx ? data::readGpxPoints(source, receive, encoding)
+                                             : data::readCsvPoints(source, receive, encoding);
+        if (*read && !batch.empty()) static_cast<void>(queue.push(std::move(batch)));
+        queue.close();
+    });
+    Planner planner(plan);
+    data::Status planned;
+    while (auto batch = queue.pop()) {
+        planned = planner.plan(std::move(*batch));
+        if (!planned) {
+            queue.stop();
+            break;
+        }
+    }
+    reading.join();
+    // The plan's own failure first: the reading only stopped because of it.
+    if (!planned) return planned.error();
+    if (!*read) return read->error();
+    plan.warnings = std::move(*read).value();
+    return plan;
 }
 
 }  // namespace
@@ -53,93 +218,101 @@ std::optional<ExchangeFormat> formatOfName(std::string_view path) {
     return std::nullopt;
 }
 
-data::Result<ExportResult> exportPoints(const data::PointDocument& document, ExchangeFormat format,
-                                        Datum datum) {
-    ExportResult out;
-    std::vector<std::string_view> recordLines;
-    std::vector<long> recordNumbers;
-    for (std::size_t i = 0; i < document.size(); ++i) {
+data::Result<ExportReport> exportPoints(const data::PointDocument& document, ExchangeFormat format,
+                                        Datum datum, data::ByteSink& out) {
+    ExportReport report;
+    const auto writer = writerOf(format, out);
+    std::vector<std::string_view> lines;
+    std::vector<long> numbers;
+    std::vector<LatLon> positions;
+    std::vector<std::size_t> placed;  // which of the batch's records have a position
+    lines.reserve(kBatch);
+    numbers.reserve(kBatch);
+    positions.reserve(kBatch);
+    placed.reserve(kBatch);
+
+    auto writeBatch = [&]() -> data::Status {
+        std::vector<data::Record> records = data::recordFieldsOf(lines);
+        positions.clear();
+        placed.clear();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            // Exactly the records check refuses stay behind, for the same reason.
+            if (auto refusal = checkRecord(records[i])) {
+                report.passed.push_back({numbers[i], std::move(refusal->reason.text)});
+                continue;
+            }
+            positions.push_back(*positionOf(records[i]));
+            placed.push_back(i);
+        }
+        if (data::Status s = convert(positions, datum, Datum::Jgd2000); !s) {
+            data::Error e = s.error();
+            if (e.line > 0) e.line = numbers[placed[static_cast<std::size_t>(e.line - 1)]];
+            return e;
+        }
+        for (std::size_t k = 0; k < placed.size() && !writer->failed(); ++k) {
+            const std::size_t i = placed[k];
+            const data::ExchangePoint point = data::exchangePoint(
+                std::move(records[i]), positions[k].latitude, positions[k].longitude);
+            // A record the check passes is one both formats can carry. Should a writer still
+            // refuse one (a datum shift across a pole or the antimeridian), it is passed over
+            // with the writer's own reason, and the rest still go out.
+            if (const auto why = writer->add(point)) {
+                report.passed.push_back({numbers[i], why->description()});
+            } else {
+                ++report.points;
+            }
+        }
+        lines.clear();
+        numbers.clear();
+        return {};
+    };
+
+    for (std::size_t i = 0; i < document.size() && !writer->failed(); ++i) {
         const data::PointDocument::Line& line = document.line(i);
         if (line.kind == data::LineKind::Unreadable) {
-            out.passed.push_back({line.number, "読めない行です（空白が足りません）"});
+            report.passed.push_back({line.number, "読めない行です（空白が足りません）"});
             continue;
         }
         // A point the reader passes over for its "-1" is named as check names it.
         if (line.kind == data::LineKind::Marked) {
             if (auto lost = lostRecordRefusal(document.bytes(i))) {
-                out.passed.push_back({line.number, std::move(lost->reason.text)});
+                report.passed.push_back({line.number, std::move(lost->reason.text)});
             }
             continue;
         }
         if (line.kind != data::LineKind::Record) continue;
-        recordLines.push_back(document.bytes(i));
-        recordNumbers.push_back(line.number);
-    }
-    std::vector<data::Record> all = data::recordFieldsOf(recordLines);
-    std::vector<data::Record> records;
-    std::vector<long> lines;
-    std::vector<LatLon> positions;
-    records.reserve(all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        data::Record& r = all[i];
-        const long number = recordNumbers[i];
-        // Exactly the records check refuses stay behind, for the same reason.
-        if (auto refusal = checkRecord(r)) {
-            out.passed.push_back({number, std::move(refusal->reason.text)});
-            continue;
+        lines.push_back(document.bytes(i));
+        numbers.push_back(line.number);
+        if (lines.size() == kBatch) {
+            if (const data::Status s = writeBatch(); !s) return s.error();
         }
-        positions.push_back(*positionOf(r));
-        records.push_back(std::move(r));
-        lines.push_back(number);
     }
-    auto wgs84 = convert(positions, datum, Datum::Jgd2000);
-    if (!wgs84) {
-        data::Error e = wgs84.error();
-        if (e.line > 0) e.line = lines[static_cast<std::size_t>(e.line - 1)];
-        return e;
-    }
-    std::vector<data::ExchangePoint> points;
-    points.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        points.push_back(
-            data::exchangePoint(records[i], (*wgs84)[i].latitude, (*wgs84)[i].longitude));
-    }
-    // A record the check passes is one both formats can carry. Should a writer still refuse one
-    // (a datum shift across a pole or the antimeridian), it is passed over with the writer's
-    // own reason, and the rest still go out.
-    auto bytes = fileBytes(points, format);
-    if (!bytes) {
-        std::vector<data::ExchangePoint> kept;
-        std::vector<long> keptLines;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const auto alone = fileBytes({points[i]}, format);
-            if (alone) {
-                kept.push_back(std::move(points[i]));
-                keptLines.push_back(lines[i]);
-            } else {
-                // Written alone, the point was the writer's first; here the line names it.
-                std::string why = alone.error().description();
-                const std::string first = "1番目の地点";
-                if (const auto at = why.find(first); at != std::string::npos) {
-                    why.replace(at, first.size(), "地点");
-                }
-                out.passed.push_back({lines[i], std::move(why)});
-            }
-        }
-        points = std::move(kept);
-        lines = std::move(keptLines);
-        bytes = fileBytes(points, format);
-        if (!bytes) return bytes.error();
-    }
-    out.bytes = std::move(bytes).value();
-    std::sort(out.passed.begin(), out.passed.end(),
+    if (const data::Status s = writeBatch(); !s) return s.error();
+    if (const data::Status s = writer->finish(); !s) return s.error();
+    std::sort(report.passed.begin(), report.passed.end(),
               [](const PassedLine& a, const PassedLine& b) { return a.line < b.line; });
-    out.points = points.size();
-    return out;
+    return report;
 }
 
-data::Status saveExport(const std::string& path, const ExportResult& result) {
-    return data::replaceFile(path, result.bytes);
+data::Result<ExportReport> exportToFile(const data::PointDocument& document, ExchangeFormat format,
+                                        Datum datum, const std::string& path) {
+    auto file = data::FileSink::create(path);
+    if (!file) return file.error();
+    auto report = exportPoints(document, format, datum, *file);
+    if (!report) return report;
+    if (const data::Status s = file->commit(); !s) return s.error();
+    return report;
+}
+
+data::Result<ExportResult> exportPoints(const data::PointDocument& document, ExchangeFormat format,
+                                        Datum datum) {
+    data::StringSink sink;
+    auto report = exportPoints(document, format, datum, sink);
+    if (!report) return report.error();
+    ExportResult out;
+    static_cast<ExportReport&>(out) = std::move(report).value();
+    out.bytes = std::move(sink.bytes());
+    return out;
 }
 
 std::optional<Message> refusalOf(const data::Record& r) {
@@ -152,67 +325,68 @@ void recheck(IncomingPoint& point) {
     data::Record& r = point.record;
     for (std::string* text :
          {&r.name, &r.latitude, &r.longitude, &r.elevation, &r.index, &r.attribute, &r.comment}) {
-        *text = data::foldJisForms(*text);
+        fold(*text);
     }
-    point.refusal = refusalOf(r);
+    auto refusal = checkRecord(r, point.line);
+    point.refusal = refusal ? std::optional<Message>(std::move(refusal->reason)) : std::nullopt;
     point.chosen = !point.refusal;
 }
 
 data::Result<ImportPlan> planImportFromBytes(std::string_view bytes, ExchangeFormat format,
-                                             Datum datum) {
-    auto read = format == ExchangeFormat::Gpx ? data::readGpxFromBytes(bytes)
-                                              : data::readCsvFromBytes(bytes);
-    if (!read) return read.error();
-    ImportPlan plan;
-    plan.format = format;
-    plan.datum = datum;
-    plan.warnings = std::move(read->warnings);
-    std::vector<LatLon> positions;
-    positions.reserve(read->points.size());
-    for (const data::ExchangePoint& p : read->points)
-        positions.push_back({p.latitude, p.longitude});
-    auto here = convert(positions, Datum::Jgd2000, datum);
-    if (!here) return here.error();
-    plan.points.reserve(read->points.size());
-    for (std::size_t i = 0; i < read->points.size(); ++i) {
-        IncomingPoint& in = plan.points.emplace_back();
-        in.source = std::move(read->points[i]);
-        const LatLon at = (*here)[i];
-        // Texts that do not say where the point now is give way to the position.
-        const data::ExchangePoint& point = in.source;
-        if (point.exact) {
-            const auto said = positionOf(*point.exact);
-            if (!said || std::abs(said->latitude - at.latitude) > kSameSecondDegrees ||
-                std::abs(said->longitude - at.longitude) > kSameSecondDegrees) {
-                data::ExchangePoint moved = point;
-                moved.exact->latitude.clear();
-                moved.exact->longitude.clear();
-                in.record = data::recordOf(moved, at.latitude, at.longitude);
-            }
-        }
-        if (in.record.latitude.empty())
-            in.record = data::recordOf(point, at.latitude, at.longitude);
-        recheck(in);
-    }
-    return plan;
+                                             Datum datum, data::TextEncoding encoding) {
+    return plan(data::ExchangeSource::memory(bytes), bytes.size(), format, datum, encoding);
 }
 
-data::Result<ImportPlan> planImport(const std::string& path, Datum datum) {
-    auto bytes = data::readWholeFile(path, data::kMaxExchangeBytes);
-    if (!bytes) return bytes.error();
+data::Result<ImportPlan> planImport(const std::string& path, Datum datum,
+                                    data::TextEncoding encoding) {
+    // Its size for the plan's room, and its first bytes when the name does not say the format.
+    auto file = data::InputFile::open(path);
+    if (!file) return file.error();
+    const std::uint64_t size = file->size();
     std::optional<ExchangeFormat> format = formatOfName(path);
     if (!format) {
-        const std::size_t first = bytes->find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-        format = first != std::string::npos && (*bytes)[first] == '<' ? ExchangeFormat::Gpx
-                                                                      : ExchangeFormat::Csv;
+        std::string head(4096, '\0');
+        auto n = file->read(head.data(), head.size());
+        if (!n) return n.error();
+        head.resize(*n);
+        const std::size_t first = head.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+        format = first != std::string::npos && head[first] == '<' ? ExchangeFormat::Gpx
+                                                                  : ExchangeFormat::Csv;
     }
-    return planImportFromBytes(*bytes, *format, datum);
+    return plan(data::ExchangeSource::file(path), size, *format, datum, encoding);
 }
 
 std::vector<data::Record> chosenRecords(const ImportPlan& plan) {
     std::vector<data::Record> out;
+    out.reserve(static_cast<std::size_t>(
+        std::count_if(plan.points.begin(), plan.points.end(),
+                      [](const IncomingPoint& p) { return p.chosen && !p.refusal; })));
     for (const IncomingPoint& p : plan.points) {
         if (p.chosen && !p.refusal) out.push_back(p.record);
+    }
+    return out;
+}
+
+std::vector<data::Record> chosenRecords(ImportPlan&& plan) {
+    std::vector<data::Record> out;
+    out.reserve(static_cast<std::size_t>(
+        std::count_if(plan.points.begin(), plan.points.end(),
+                      [](const IncomingPoint& p) { return p.chosen && !p.refusal; })));
+    for (IncomingPoint& p : plan.points) {
+        if (p.chosen && !p.refusal) out.push_back(std::move(p.record));
+    }
+    return out;
+}
+
+std::string chosenLines(const ImportPlan& plan) {
+    std::size_t size = 0;
+    for (const IncomingPoint& p : plan.points) {
+        if (p.chosen && !p.refusal) size += p.line.size();
+    }
+    std::string out;
+    out.reserve(size);
+    for (const IncomingPoint& p : plan.points) {
+        if (p.chosen && !p.refusal) out += p.line;
     }
     return out;
 }

@@ -6,10 +6,13 @@
 // Export takes every record of the data file; lines that are not records (header, comments,
 // sections, "-1" lines) are not points. Lines the reading rules cannot read, records the record
 // check refuses and "-1" lines that read as records are listed in the report instead, each with
-// the reason ridgemap check gives it.
+// the reason ridgemap check gives it. It writes as it goes, some hundreds of records at a time,
+// so its memory is the data file's and not the output's.
 // Import reads every waypoint (and route point) or row, says for each what record it becomes
 // in the data file and whether register would write it, and appends the chosen ones in one
-// write, all or none.
+// write, all or none. It reads the file as a stream: the plan holds each point's record and
+// little more.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,23 +37,44 @@ struct PassedLine {
     std::string why;
 };
 
-struct ExportResult {
-    std::string bytes;               // the GPX or CSV file
-    std::size_t points = 0;          // how many records it holds
+struct ExportReport {
+    std::size_t points = 0;          // how many records the file holds
     std::vector<PassedLine> passed;  // lines not exported although they are no header or comment
 };
 
-// The data file's records as a GPX or CSV file; datum is the data file's.
+// The data file's records as a GPX or CSV file written into out as they are made; datum is the
+// data file's. A record the record check refuses is passed over with the check's reason, one a
+// writer still cannot carry with the writer's. Fails
+// when the datum conversion or a write to out fails; what out took by then is no whole file.
+[[nodiscard]] data::Result<ExportReport> exportPoints(const data::PointDocument& document,
+                                                      ExchangeFormat format, data::Datum datum,
+                                                      data::ByteSink& out);
+// The same into the file at path, replaced whole or, on any failure, left as it was.
+[[nodiscard]] data::Result<ExportReport> exportToFile(const data::PointDocument& document,
+                                                      ExchangeFormat format, data::Datum datum,
+                                                      const std::string& path);
+
+struct ExportResult : ExportReport {
+    std::string bytes;  // the GPX or CSV file
+};
+// The same in memory, for files known to be small.
 [[nodiscard]] data::Result<ExportResult> exportPoints(const data::PointDocument& document,
                                                       ExchangeFormat format, data::Datum datum);
-// Writes an export whole, or leaves the file as it was.
-[[nodiscard]] data::Status saveExport(const std::string& path, const ExportResult& result);
+
+// Where a point of an import came from, as the file gave it.
+struct PointSource {
+    std::string name;                    // without blanks at either end
+    double latitude = 0, longitude = 0;  // WGS 84
+    long line = 0;                       // where the point starts in the file
+    long item = 0;                       // its waypoint or row number
+};
 
 struct IncomingPoint {
-    data::ExchangePoint source;      // as the file gave it, WGS 84
+    PointSource source;
     data::Record record;             // what the data file would hold, in its datum
     std::optional<Message> refusal;  // why register would not write it
     bool chosen = true;              // to be appended; a refused point cannot be
+    std::string line;  // the record's line as laid out by the check; empty when it is refused
 };
 
 struct ImportPlan {
@@ -60,11 +84,14 @@ struct ImportPlan {
     std::vector<std::string> warnings;  // from the reader: columns passed over, tracks, ...
 };
 
-// Reads a GPX or CSV file (by its name, else by its first character) into a plan.
-[[nodiscard]] data::Result<ImportPlan> planImport(const std::string& path, data::Datum datum);
-[[nodiscard]] data::Result<ImportPlan> planImportFromBytes(std::string_view bytes,
-                                                           ExchangeFormat format,
-                                                           data::Datum datum);
+// Reads a GPX or CSV file (by its name, else by its first character) into a plan. encoding
+// overrides what the file declares (GPX) or the guess (CSV); a byte-order mark still means UTF-8.
+[[nodiscard]] data::Result<ImportPlan> planImport(
+    const std::string& path, data::Datum datum,
+    data::TextEncoding encoding = data::TextEncoding::Guess);
+[[nodiscard]] data::Result<ImportPlan> planImportFromBytes(
+    std::string_view bytes, ExchangeFormat format, data::Datum datum,
+    data::TextEncoding encoding = data::TextEncoding::Guess);
 
 // The one record check's reason (checkRecord) for a record as it would be written. Run again
 // after the user edits a point.
@@ -72,7 +99,12 @@ struct ImportPlan {
 // The point after its record was edited: checked again, and left out when refused.
 void recheck(IncomingPoint& point);
 
-// The records to append: the chosen points that can be written.
+// The records to append: the chosen points that can be written. From a plan no longer needed,
+// they are moved out of it instead of copied.
 [[nodiscard]] std::vector<data::Record> chosenRecords(const ImportPlan& plan);
+[[nodiscard]] std::vector<data::Record> chosenRecords(ImportPlan&& plan);
+// Their lines as the data file will hold them, one after another, for data::appendLines: the
+// bytes the record check laid out, so that no record is laid out twice.
+[[nodiscard]] std::string chosenLines(const ImportPlan& plan);
 
 }  // namespace ridgemap::session

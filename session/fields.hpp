@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "core/sheet.hpp"
 
@@ -36,9 +35,6 @@ enum class Field : std::uint8_t {
     ShownElevation,  // Text1(20)
 };
 inline constexpr std::size_t kFieldCount = 22;
-
-// The control a field is, by its name in the window: "Text2", "Text1(13)".
-[[nodiscard]] std::string_view controlName(Field field);
 
 // The edge and title labels show map writes.
 enum class Label : std::uint8_t {

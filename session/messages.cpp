@@ -68,6 +68,16 @@ Message controlIn(std::string_view label, char32_t character) {
             kTitleError};
 }
 
+std::string pastTable(std::size_t rows) {
+    return std::to_string(data::kTableSize + 1) + "行目以降の " + std::to_string(rows) +
+           " 行は表に入りません";
+}
+
+std::string withFileStart(std::string_view why, std::string_view shown) {
+    if (shown.empty()) return std::string(why) + "。ファイルは空です";
+    return std::string(why) + "。先頭は「" + std::string(shown) + "」です";
+}
+
 Message exported(std::size_t points, const std::vector<std::string>& passed) {
     std::string text = std::to_string(points) + "件のデータを書き出しました";
     if (!passed.empty()) {
@@ -216,6 +226,40 @@ std::string sideOff(std::string_view typed, double millimetres, double percent) 
     return "入力された長さ " + std::string(typed) + " は目安の " +
            core::formatNumber(millimetres, core::kSidePattern) + " mm と " + off +
            " % 違います（1 % を超えています）";
+}
+
+std::string inputWarning(const core::InputWarning& w) {
+    using core::InputProblem;
+    using core::LocateText;
+    static constexpr std::string_view kLabels[] = {
+        "地形図の緯度", "地形図の経度",   "左辺",           "右辺",           "上辺",
+        "下辺",         "左辺からの距離", "右辺からの距離", "上辺からの距離", "下辺からの距離",
+    };
+    const std::string what = std::string(kLabels[static_cast<std::size_t>(w.text)]) + " " + w.typed;
+    const bool across = w.text == LocateText::FromLeft || w.text == LocateText::FromRight;
+    switch (w.problem) {
+        case InputProblem::PairsOverSixty:
+            return what + " の分か秒が60以上です（度.分分秒秒で入力します）";
+        case InputProblem::OutsideJapan: {
+            const bool south = w.text == LocateText::South;
+            const std::string bounds =
+                south ? "北緯" + core::plainNumber(core::kSheetSouthFrom) + "〜" +
+                            core::plainNumber(core::kSheetSouthTo) + "度"
+                      : "東経" + core::plainNumber(core::kSheetWestFrom) + "〜" +
+                            core::plainNumber(core::kSheetWestTo) + "度";
+            return what + " は日本の地形図の範囲（南西隅が" + bounds + "）の外です";
+        }
+        case InputProblem::SideNotPositive:
+            return what + " は辺の長さになりません（0より大きい長さを入力します）";
+        case InputProblem::DistanceNegative:
+            return what + " が負の値です（地点が図郭の外になります）";
+        case InputProblem::DistanceTooLong:
+            return what +
+                   (across ? " が図郭の幅（上辺・下辺の長い方 "
+                           : " が図郭の高さ（左辺・右辺の長い方 ") +
+                   w.side + "）を超えています（地点が図郭の外になります）";
+    }
+    return what;
 }
 
 Message confirmDelete(std::size_t rows) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/inputcheck.hpp"
 #include "data/pointfile.hpp"
 
 namespace ridgemap::session {
@@ -98,6 +99,12 @@ inline const std::string kCannotWriteOutput = "標準出力に書き込めませ
 // ridgemap check: an elevation the reader does not see.
 inline const std::string kElevationReadAsZero =
     "標高の後に半角スペースがないため、地形図表示では標高が0と読まれます";
+// ridgemap check: the rows past the point table, said once for all of them:
+// "3001行目以降の 501 行は表に入りません".
+[[nodiscard]] std::string pastTable(std::size_t rows);
+// Why a file is no data file, and how it begins, as shown safely for a terminal:
+// "…ではありません。先頭は「<?xml version=…」です".
+[[nodiscard]] std::string withFileStart(std::string_view why, std::string_view shown);
 
 // Points out to GPX or CSV, and in from them.
 inline const std::string kTitleExport = "GPX・CSVへ書き出し";
@@ -177,6 +184,11 @@ inline const std::string kScanOutsideFrame = "図郭の外です。図郭の中�
 [[nodiscard]] std::string sideExpected(double millimetres, int zone);
 // "入力された長さ 380 は目安の 369.8 mm と 2.78 % 違います（1 % を超えています）"
 [[nodiscard]] std::string sideOff(std::string_view typed, double millimetres, double percent);
+
+// A sheet or target text the compute command takes but that is most likely a slip, where it is
+// typed and from ridgemap locate: "左辺からの距離 999 が図郭の幅（上辺・下辺の長い方 452）を
+// 超えています（地点が図郭の外になります）".
+[[nodiscard]] std::string inputWarning(const core::InputWarning& warning);
 
 // The list window データ一覧: its questions go under its title, its failures under the usual one.
 inline const std::string kTitleList = "データ一覧";

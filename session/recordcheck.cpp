@@ -61,7 +61,13 @@ bool isHeaderLine(std::string_view line) {
 
 }  // namespace
 
-std::optional<RecordRefusal> checkRecord(const data::Record& r) {
+std::optional<RecordRefusal> checkRecord(const data::Record& record) {
+    std::string unused;
+    return checkRecord(record, unused);
+}
+
+std::optional<RecordRefusal> checkRecord(const data::Record& r, std::string& laidOut) {
+    laidOut.clear();
     for (const RecordField f : {RecordField::Name, RecordField::Latitude, RecordField::Longitude,
                                 RecordField::Elevation}) {
         if (data::fieldText(r, f).empty()) return refuse(f, msg::kMissingInput);
@@ -87,7 +93,7 @@ std::optional<RecordRefusal> checkRecord(const data::Record& r) {
     if (longitude && std::fabs(core::DR(*longitude)) > 180.0) {
         return refuse(RecordField::Longitude, msg::kLongitudeOutOfRange);
     }
-    const data::Layout layout = data::layoutRecord(r);
+    data::Layout layout = data::layoutRecord(r);
     if (layout.problem) return refuse(layout.problem->field, msg::refusal(*layout.problem));
     std::string_view line = layout.bytes;
     line.remove_suffix(2);  // CR LF
@@ -101,6 +107,7 @@ std::optional<RecordRefusal> checkRecord(const data::Record& r) {
         case data::LineKind::Unreadable:
             break;
     }
+    laidOut = std::move(layout.bytes);
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 // export all ask it, so what check passes export carries, and whatever one of them refuses the
 // others refuse for the same reason in the same words.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct RecordRefusal {
 //   {"北\t岳", ...}                                                 山名, control (タブ)
 //   {..., "1234", "", "", "K-15"}                                   コメント, "-1"
 [[nodiscard]] std::optional<RecordRefusal> checkRecord(const data::Record& record);
+// The same, and the record's line as the data file would hold it (layoutRecord's bytes, CR LF
+// included) into laidOut when the check takes the record, empty when it refuses it: the check
+// lays the record out anyway, and an append can take those bytes instead of laying it out again.
+[[nodiscard]] std::optional<RecordRefusal> checkRecord(const data::Record& record,
+                                                       std::string& laidOut);
 
 // Each field's refusal, the first of them checkRecord's: checkRecord asked again with every
 // field it refused set to a text it takes, until it takes the record. For the list, whose rows

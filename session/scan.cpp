@@ -106,18 +106,26 @@ void Session::setScanFrame(const std::optional<core::FrameCorners>& frame) {
 
 ScanClick Session::locateOnScan(const FieldTexts& fields, core::ImagePoint at) const {
     ScanClick click;
+    Outcome& out = click.outcome;
+    // A click that measures nothing leaves no position behind: the point before would be
+    // registered with the name of the one clicked.
+    const auto noPosition = [&out] {
+        out.writes.emplace_back(Field::Latitude, std::string());
+        out.writes.emplace_back(Field::Longitude, std::string());
+    };
     if (!scan_ || !scan_->frame) {
         click.note = msg::kScanNoFrame;
+        noPosition();
         return click;
     }
     const auto place = core::frameFraction(*scan_->frame, at);
     if (!place || !within(*place, kFrameMargin)) {
         click.note = msg::kScanOutsideFrame;
+        noPosition();
         return click;
     }
 
     FieldTexts f = fields;
-    Outcome& out = click.outcome;
     const auto write = [&](Field field, std::string text) {
         f[field] = text;
         out.writes.emplace_back(field, std::move(text));
@@ -141,6 +149,7 @@ ScanClick Session::locateOnScan(const FieldTexts& fields, core::ImagePoint at) c
         if (!std::isfinite(d.fromLeft) || !std::isfinite(d.fromBottom)) {
             out.message = msg::kCannotCompute;
             out.focus = Field::LeftSide;
+            noPosition();
             return click;
         }
         // The partners first: a box whose partner holds a number takes none.

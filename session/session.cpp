@@ -7,6 +7,7 @@
 #include "data/cp932.hpp"
 #include "data/fileio.hpp"
 #include "data/pointfile.hpp"
+#include "session/inputwarnings.hpp"
 #include "session/recordcheck.hpp"
 
 namespace ridgemap::session {
@@ -75,21 +76,15 @@ Outcome writeFailure(const Message& usual, const std::optional<data::Error>& err
 
 }  // namespace
 
-std::string_view controlName(Field field) {
-    static constexpr std::string_view kNames[kFieldCount] = {
-        "Text2",     "Text3",     "Text4",     "Text1(2)",  "Text1(3)",  "Text1(4)",
-        "Text1(5)",  "Text1(6)",  "Text1(7)",  "Text1(8)",  "Text1(9)",  "Text1(10)",
-        "Text1(11)", "Text1(12)", "Text1(13)", "Text1(14)", "Text1(15)", "Text1(16)",
-        "Text1(17)", "Text1(18)", "Text1(19)", "Text1(20)",
-    };
-    return kNames[static_cast<std::size_t>(field)];
-}
-
 Session::Session() : table_(std::make_unique<data::PointTable>()) {}
 Session::~Session() = default;
 
 const std::string& Session::rememberedName(Dialog dialog) const {
     return names_[slot(dialog)];
+}
+
+bool Session::showsSheet(const FieldTexts& f) const {
+    return mapDrawn_ && core::isNumeric(f[Field::South]) && core::isNumeric(f[Field::West]);
 }
 
 std::optional<std::string> Session::chooseFile(Dialog dialog, bool save, Asker& asker) {
@@ -105,21 +100,19 @@ bool Session::mayReplace(const std::string& path, const Message& question, Asker
 }
 
 Outcome Session::compute(const FieldTexts& f) const {
-    const core::LocateInput in{f[Field::South],     f[Field::West],      f[Field::LeftSide],
-                               f[Field::RightSide], f[Field::TopSide],   f[Field::BottomSide],
-                               f[Field::FromLeft],  f[Field::FromRight], f[Field::FromTop],
-                               f[Field::FromBottom]};
-    const core::LocateResult result = core::locatePoint(in, f.scale());
+    const core::LocateResult result = core::locatePoint(locateInput(f), f.scale());
     if (const auto* at = std::get_if<core::Located>(&result)) {
         Outcome out;
         out.writes = {{Field::Latitude, at->latitude}, {Field::Longitude, at->longitude}};
         out.focus = Field::Name;  // the user goes on with the point's name
         return out;
     }
-    if (std::holds_alternative<core::MissingInput>(result)) {
-        return say(msg::kMissingInput, Field::Name);
-    }
-    return say(msg::kCannotCompute, Field::LeftSide);
+    Outcome out = std::holds_alternative<core::MissingInput>(result)
+                      ? say(msg::kMissingInput, Field::Name)
+                      : say(msg::kCannotCompute, Field::LeftSide);
+    // The position of the point before must not stay to be registered with this one's name.
+    out.writes = {{Field::Latitude, {}}, {Field::Longitude, {}}};
+    return out;
 }
 
 Outcome Session::clearData() const {
@@ -184,15 +177,18 @@ Outcome Session::importPoints(const FieldTexts& f, const ImportPlan& plan) {
     if (const data::Status target = data::checkDataFile(currentDataFile()); !target) {
         return failure(msg::kCannotImport, target.error());
     }
-    const std::vector<data::Record> records = chosenRecords(plan);
     Outcome out;
-    const data::AppendManyResult appended = data::appendRecords(currentDataFile(), records);
-    if (appended.status != data::AppendStatus::Appended) {
-        return writeFailure(msg::kCannotImport, appended.error, currentDataFile());
+    if (const data::Status appended = data::appendLines(currentDataFile(), chosenLines(plan));
+        !appended) {
+        return writeFailure(msg::kCannotImport, appended.error(), currentDataFile());
     }
-    out.message = msg::imported(records.size());
+    const auto taken = [](const IncomingPoint& p) { return p.chosen && !p.refusal; };
+    out.message = msg::imported(
+        static_cast<std::size_t>(std::count_if(plan.points.begin(), plan.points.end(), taken)));
     const data::SheetExtent extent = data::sheetExtent(f[Field::South], f[Field::West], f.scale());
-    for (const data::Record& r : records) {
+    for (const IncomingPoint& p : plan.points) {
+        if (!taken(p)) continue;
+        const data::Record& r = p.record;
         const long k = count_ ? *count_ + 1 : 1;
         if (k > data::kTableSize) {
             out.message = msg::kTableFull;
@@ -244,6 +240,7 @@ Outcome Session::showMap(const FieldTexts& f) {
         return say(msg::kNoSheetCorner, Field::South);
     }
     table_->reset();
+    mapDrawn_ = true;
 
     const core::Scale s = f.scale();
     Outcome out;
@@ -313,7 +310,9 @@ Outcome Session::newDataFile(Asker& asker) {
         return writeFailure(msg::kCannotCreateData, made.error(), *path);
     }
     names_[slot(Dialog::Data)] = *path;
-    return {};
+    Outcome out;
+    out.dataFileChosen = true;
+    return out;
 }
 
 Outcome Session::openDataFile(Asker& asker) {
@@ -328,6 +327,7 @@ Outcome Session::openDataFile(Asker& asker) {
     names_[slot(Dialog::Data)] = *path;
     Outcome out;
     out.focus = Field::FromLeft;
+    out.dataFileChosen = true;
     return out;
 }
 

@@ -67,10 +67,11 @@ struct Outcome {
     std::optional<Field> focus;        // after the message
     std::optional<data::Error> error;  // what went wrong behind the message
     std::string errorFile;             // the file the error is about, where there is one
+    bool dataFileChosen = false;       // new or open made a file the current data file
 };
 
 // What a click on the scan did: the fields it wrote with the compute command's outcome, or,
-// when it measured nothing, a note for the scan window's status line.
+// when it measured nothing, a note for the scan window's status line and the position emptied.
 struct ScanClick {
     Outcome outcome;
     std::string note;
@@ -90,6 +91,9 @@ class Session {
     [[nodiscard]] std::optional<long> count() const { return count_; }
     [[nodiscard]] const data::SettingsSlots& settings() const { return settings_; }
     [[nodiscard]] const std::string& rememberedName(Dialog dialog) const;
+    // Whether the canvas shows a sheet the fields describe: show map has drawn one since the
+    // start, and the corner fields are still numbers show map would draw from.
+    [[nodiscard]] bool showsSheet(const FieldTexts& fields) const;
 
     Outcome compute(const FieldTexts& fields) const;
     Outcome clearData() const;
@@ -146,7 +150,8 @@ class Session {
     std::unique_ptr<data::PointTable> table_;
     std::optional<long> count_;
     data::SettingsSlots settings_;
-    std::string names_[8];  // by dialog; [2] is the current data file
+    std::string names_[8];   // by dialog; [2] is the current data file
+    bool mapDrawn_ = false;  // show map has drawn a sheet's grid and labels
     std::optional<data::SheetScan> scan_;
 };
 

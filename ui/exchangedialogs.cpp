@@ -76,6 +76,25 @@ ExchangeDialog::ExchangeDialog(Purpose purpose, const ExchangeChoice& initial, Q
     showAccuracy();
     layout->addWidget(datum);
 
+    if (!exporting) {
+        // What the guess cannot know: a file that is valid as either, or one of both.
+        auto* encoding = new QGroupBox(QStringLiteral("文字コード"), this);
+        encoding->setObjectName(QStringLiteral("EncodingGroup"));
+        auto* row = new QHBoxLayout(encoding);
+        auto* guess = radio("EncodingGuess", QStringLiteral("自動(&A)"), encoding);
+        utf8_ = radio("EncodingUtf8", QStringLiteral("UTF-8(&U)"), encoding);
+        cp932_ = radio("EncodingCp932", QStringLiteral("Shift_JIS (CP932)(&S)"), encoding);
+        row->addWidget(guess);
+        row->addWidget(utf8_);
+        row->addWidget(cp932_);
+        row->addStretch();
+        (initial.encoding == data::TextEncoding::Utf8    ? utf8_
+         : initial.encoding == data::TextEncoding::Cp932 ? cp932_
+                                                         : guess)
+            ->setChecked(true);
+        layout->addWidget(encoding);
+    }
+
     layout->addWidget(okCancel(this));
     // The first choice has the focus, so the arrow keys move through the radio buttons at once.
     (exporting ? (gpx_->isChecked() ? gpx_ : csv_) : (tokyo_->isChecked() ? tokyo_ : jgd2000_))
@@ -86,6 +105,8 @@ ExchangeChoice ExchangeDialog::choice() const {
     ExchangeChoice c;
     if (csv_ && csv_->isChecked()) c.format = session::ExchangeFormat::Csv;
     c.datum = tokyo_->isChecked() ? data::Datum::Tokyo : data::Datum::Jgd2000;
+    if (utf8_ && utf8_->isChecked()) c.encoding = data::TextEncoding::Utf8;
+    if (cp932_ && cp932_->isChecked()) c.encoding = data::TextEncoding::Cp932;
     return c;
 }
 

@@ -17,13 +17,16 @@ namespace ridgemap::ui {
 
 struct ExchangeChoice {
     session::ExchangeFormat format = session::ExchangeFormat::Gpx;
-    data::Datum datum = data::Datum::Jgd2000;  // the data file's
+    data::Datum datum = data::Datum::Jgd2000;                 // the data file's
+    data::TextEncoding encoding = data::TextEncoding::Guess;  // of the file to import
 };
 
-// Before the file dialog: the format (an export only) and the data file's datum, with the line
-// that says what converting it to or from WGS 84 costs.
+// Around the file dialog: the format (an export only) and the data file's datum, with the line
+// that says what converting it to or from WGS 84 costs; for an import the file's encoding too.
 //   ExportDialog:      形式 GPX(&G) CSV(&C); データファイルの測地系 (&W) (&T); the accuracy line
-//   ImportDatumDialog: the datum and the accuracy line alone
+//   ImportDatumDialog: the datum and the accuracy line; 文字コード 自動(&A) UTF-8(&U)
+//                      Shift_JIS (CP932)(&S), which overrides the guess for a file without a
+//                      byte-order mark
 class ExchangeDialog final : public QDialog {
     Q_OBJECT
   public:
@@ -42,6 +45,8 @@ class ExchangeDialog final : public QDialog {
     QRadioButton* jgd2000_ = nullptr;
     QRadioButton* tokyo_ = nullptr;
     QLabel* accuracy_ = nullptr;
+    QRadioButton* utf8_ = nullptr;  // null for an export
+    QRadioButton* cp932_ = nullptr;
 };
 
 // The points an import would append, one row each, as the data file would hold them:

@@ -4,14 +4,12 @@
 #include <QColor>
 #include <utility>
 
+#include "ui/text.hpp"
+
 namespace ridgemap::ui {
 namespace {
 
 using session::ListColumn;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 ListColumn columnOf(const QModelIndex& index) {
     return static_cast<ListColumn>(index.column());

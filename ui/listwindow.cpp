@@ -25,16 +25,13 @@
 
 #include "ui/listmodel.hpp"
 #include "ui/onscreen.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 namespace {
 
 namespace msg = session::msg;
 using session::ListColumn;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // One edit or deletion: the list applies and reverts it, the stack keeps the order.
 class ListCommand final : public QUndoCommand {
@@ -100,7 +97,16 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
       undo_(new QUndoStack(this)) {
     setObjectName(QStringLiteral("ListWindow"));
     setWindowFlag(Qt::Window);
+    buildLayout();
+    setUpTable();
+    wireModel();
+    buildActions();
+    fitColumns();
+    updateStatus();
+}
 
+// The filter bar over the table, and the status line below it.
+void ListWindow::buildLayout() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     auto* bar = new QHBoxLayout;
@@ -118,7 +124,11 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     layout->addLayout(bar);
     layout->addWidget(table_, 1);
     setCentralWidget(central);
+    status_->setObjectName(QStringLiteral("ListStatus"));
+    statusBar()->addWidget(status_, 1);
+}
 
+void ListWindow::setUpTable() {
     table_->setObjectName(QStringLiteral("ListTable"));
     table_->setModel(filter_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -131,10 +141,11 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);  // the file's order
     table_->setSortingEnabled(true);
+}
 
-    status_->setObjectName(QStringLiteral("ListStatus"));
-    statusBar()->addWidget(status_, 1);
-
+// The filter follows its box, the marks the selection, the status line the rows and the
+// undo stack; the model's edits go through commitEdit.
+void ListWindow::wireModel() {
     model_->setEditor([this](std::size_t row, ListColumn column, const QString& text) {
         return commitEdit(row, column, text);
     });
@@ -153,10 +164,6 @@ ListWindow::ListWindow(Prompts& prompts, QWidget* parent)
     connect(filter_, &QAbstractItemModel::rowsRemoved, this, &ListWindow::updateStatus);
     connect(filter_, &QAbstractItemModel::layoutChanged, this, &ListWindow::updateStatus);
     connect(undo_, &QUndoStack::cleanChanged, this, &ListWindow::updateStatus);
-
-    buildActions();
-    fitColumns();
-    updateStatus();
 }
 
 ListWindow::~ListWindow() {
@@ -465,7 +472,7 @@ void ListWindow::selectPoint(long line, const data::Entry& entry) {
 }
 
 bool ListWindow::commitEdit(std::size_t row, ListColumn column, const QString& text) {
-    session::EditProposal proposal = model_->list().proposeEdit(row, column, text.toStdString());
+    session::EditProposal proposal = model_->list().proposeEdit(row, column, utf8(text));
     if (proposal.refusal) {
         // Shown once the editor has closed: a box over an open editor would take its focus,
         // and the editor would commit a second time.
@@ -537,7 +544,7 @@ void ListWindow::updateMarks() {
 }
 
 void ListWindow::updateStatus() {
-    const std::string name = QFileInfo(fromNativePath(path())).fileName().toStdString();
+    const std::string name = utf8(QFileInfo(fromNativePath(path())).fileName());
     std::optional<std::size_t> shown;
     if (filter_->filtering()) shown = static_cast<std::size_t>(filter_->rowCount());
     status_->setText(qs(msg::listStatus(name, model_->list().rowCount(), isModified(), shown)));

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "data/pointtable.hpp"
 #include "session/pointlist.hpp"
 #include "session/session.hpp"
 #include "ui/prompts.hpp"
@@ -89,6 +88,9 @@ class ListWindow final : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void buildLayout();
+    void setUpTable();
+    void wireModel();
     void buildActions();
     void buildSortMenu();
     void sortBy(session::ListColumn column);

@@ -13,44 +13,45 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "ui/controlnames.hpp"
+#include "ui/text.hpp"
+
 namespace ridgemap::ui {
 
 session::Answer Prompts::message(const QString& text, session::MessageCode code,
                                  const QString& title) {
-    return message(session::Message{text.toStdString(), code, title.toStdString()});
+    return message(session::Message{utf8(text), code, utf8(title)});
 }
 
-session::Answer QtPrompts::message(const session::Message& m) {
-    // Over the window the user is in: the list window as much as the main one.
-    QWidget* over = parent_;
-    for (QWidget* w = QApplication::activeWindow(); w && parent_; w = w->parentWidget()) {
-        if (w == parent_) {
-            over = QApplication::activeWindow();
-            break;
-        }
+namespace {
+
+// Over the window the user is in: the list window as much as the main one.
+QWidget* windowOver(QWidget* parent) {
+    for (QWidget* w = QApplication::activeWindow(); w && parent; w = w->parentWidget()) {
+        if (w == parent) return QApplication::activeWindow();
     }
-    QMessageBox box(over);
-    box.setWindowTitle(QString::fromStdString(m.title));
-    box.setText(QString::fromStdString(m.text));
-    // The detail in Qt's own place for it, below the text: the text stays what it always says.
-    if (!m.detail.empty()) {
-        const QString detail = QString::fromStdString(m.detail);
-        box.setInformativeText(detail);
-        // Japanese breaks between any two characters, and the box is only as wide as its text:
-        // a short detail would be broken mid-word. Each line whole, up to half the screen.
-        if (auto* info = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-            int widest = 0;
-            for (const QString& line : detail.split(u'\n')) {
-                widest = std::max(widest, info->fontMetrics().horizontalAdvance(line));
-            }
-            const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
-            const int half = screen ? screen->availableGeometry().width() / 2 : widest;
-            info->setMinimumWidth(std::min(widest + 2, half));
+    return parent;
+}
+
+// The detail in Qt's own place for it, below the text: the text stays what it always says.
+void setDetail(QMessageBox& box, const QString& detail, const QWidget* over) {
+    box.setInformativeText(detail);
+    // Japanese breaks between any two characters, and the box is only as wide as its text:
+    // a short detail would be broken mid-word. Each line whole, up to half the screen.
+    if (auto* info = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        int widest = 0;
+        for (const QString& line : detail.split(u'\n')) {
+            widest = std::max(widest, info->fontMetrics().horizontalAdvance(line));
         }
+        const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+        const int half = screen ? screen->availableGeometry().width() / 2 : widest;
+        info->setMinimumWidth(std::min(widest + 2, half));
     }
-    // A code is a button set (low four bits), an icon (bits 4-6) and a default button (bits 8
-    // and 9: the second or the third).
-    const int code = static_cast<int>(m.code);
+}
+
+// A code is a button set (low four bits), an icon (bits 4-6) and a default button (bits 8
+// and 9: the second or the third).
+void setIcon(QMessageBox& box, int code) {
     switch (code & 0x70) {
         case 0x20:
             box.setIcon(QMessageBox::Question);
@@ -62,39 +63,54 @@ session::Answer QtPrompts::message(const session::Message& m) {
             box.setIcon(QMessageBox::NoIcon);
             break;
     }
+}
+
+// The code's buttons, in the order their labels are given.
+QList<QMessageBox::StandardButton> setButtons(QMessageBox& box, int code) {
     const bool secondIsDefault = (code & 0x100) != 0;
     const bool thirdIsDefault = (code & 0x200) != 0;
-    QList<QMessageBox::StandardButton> buttons;
     switch (code & 0xF) {
         case static_cast<int>(session::MessageCode::YesNo):
-            buttons = {QMessageBox::Yes, QMessageBox::No};
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(secondIsDefault ? QMessageBox::No : QMessageBox::Yes);
-            break;
+            return {QMessageBox::Yes, QMessageBox::No};
         case static_cast<int>(session::MessageCode::YesNoCancel):
-            buttons = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             box.setDefaultButton(thirdIsDefault    ? QMessageBox::Cancel
                                  : secondIsDefault ? QMessageBox::No
                                                    : QMessageBox::Yes);
             box.setEscapeButton(QMessageBox::Cancel);
-            break;
+            return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
         default:
-            buttons = {QMessageBox::Ok};
             box.setStandardButtons(QMessageBox::Ok);
             box.setDefaultButton(QMessageBox::Ok);
-            break;
+            return {QMessageBox::Ok};
     }
+}
+
+session::Answer answerOf(int button) {
+    if (button == QMessageBox::Yes) return session::Answer::Yes;
+    if (button == QMessageBox::No) return session::Answer::No;
+    if (button == QMessageBox::Cancel) return session::Answer::Cancel;
+    return session::Answer::Ok;
+}
+
+}  // namespace
+
+session::Answer QtPrompts::message(const session::Message& m) {
+    QWidget* over = windowOver(parent_);
+    QMessageBox box(over);
+    box.setWindowTitle(qs(m.title));
+    box.setText(qs(m.text));
+    if (!m.detail.empty()) setDetail(box, qs(m.detail), over);
+    const int code = static_cast<int>(m.code);
+    setIcon(box, code);
+    const QList<QMessageBox::StandardButton> buttons = setButtons(box, code);
     // The answers keep their meaning under the labels the question gives them.
     for (qsizetype i = 0; i < buttons.size() && i < static_cast<qsizetype>(m.buttons.size()); ++i) {
-        box.button(buttons[i])
-            ->setText(QString::fromStdString(m.buttons[static_cast<std::size_t>(i)]));
+        box.button(buttons[i])->setText(qs(m.buttons[static_cast<std::size_t>(i)]));
     }
-    const int answer = box.exec();
-    if (answer == QMessageBox::Yes) return session::Answer::Yes;
-    if (answer == QMessageBox::No) return session::Answer::No;
-    if (answer == QMessageBox::Cancel) return session::Answer::Cancel;
-    return session::Answer::Ok;
+    return answerOf(box.exec());
 }
 
 QString qtFilter(const QString& filter) {
@@ -156,8 +172,8 @@ std::optional<QString> QtPrompts::fileDialog(const FileDialogRequest& request, b
     dialog.setObjectName(request.name);
     // Titled and with a default extension as the platform's common dialogs are; no overwrite
     // question of its own (the commands ask), no insistence that the chosen file exists.
-    dialog.setWindowTitle(QString::fromStdString(save ? session::msg::kTitleSaveDialog
-                                                      : session::msg::kTitleOpenDialog));
+    dialog.setWindowTitle(
+        qs(save ? session::msg::kTitleSaveDialog : session::msg::kTitleOpenDialog));
     QFileDialog::Options options =
         QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails;
     if (!systemFileDialogs()) options |= QFileDialog::DontUseNativeDialog;
@@ -199,7 +215,7 @@ FileDialogRequest dialogRequest(session::Dialog dialog, const QString& remembere
         QStringLiteral("GPX・CSV（*.GPX,*.CSV）|*.GPX;*.CSV|GPX（*.GPX）|*.GPX|CSV（*.CSV）|*.CSV"),
     };
     const auto n = static_cast<int>(dialog);
-    return {dialog, QStringLiteral("CommonDialog%1").arg(n), kFilters[n], remembered,
+    return {dialog, QString::fromLatin1(control::dialogName(dialog)), kFilters[n], remembered,
             defaultSuffix(dialog)};
 }
 

@@ -1,7 +1,5 @@
-// The main window's side of the scan window: opening a scan, a click on it measured and
-// computed, the sheet's points drawn on it, and the frame the sheet should have shown at the
-// side fields.
-#include <QApplication>
+#include "ui/scancommands.hpp"
+
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -9,9 +7,12 @@
 #include <vector>
 
 #include "session/scan.hpp"
-#include "ui/form1.hpp"
+#include "ui/fieldbehaviour.hpp"
+#include "ui/prompts.hpp"
 #include "ui/scanview.hpp"
 #include "ui/scanwindow.hpp"
+#include "ui/text.hpp"
+#include "ui/windowcontrols.hpp"
 
 namespace ridgemap::ui {
 namespace {
@@ -20,25 +21,21 @@ using session::Field;
 
 constexpr Field kSideFields[] = {Field::LeftSide, Field::RightSide, Field::TopSide,
                                  Field::BottomSide};
-const QColor kSideOff(255, 220, 220);
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 
-void Form1::wireScan() {
+ScanCommands::ScanCommands(WindowContext& context, FieldBehaviour& fields)
+    : CommandGroup(context), fields_(fields) {
     for (const Field f : {Field::South, Field::West}) {
-        connect(field(f), &QLineEdit::textChanged, this, [this] {
+        connect(controls().field(f), &QLineEdit::textChanged, this, [this] {
             showSheetHints();
             showScanMarks();
         });
     }
     for (const Field f : kSideFields) {
-        connect(field(f), &QLineEdit::textChanged, this, &Form1::showSheetHints);
+        connect(controls().field(f), &QLineEdit::textChanged, this, &ScanCommands::showSheetHints);
     }
-    for (QRadioButton* option : {option1_, option2_}) {
+    for (QRadioButton* option : {controls().option1(), controls().option2()}) {
         connect(option, &QRadioButton::toggled, this, [this](bool on) {
             if (!on) return;  // the other button's toggle follows
             showSheetHints();
@@ -47,35 +44,35 @@ void Form1::wireScan() {
     }
 }
 
-ScanWindow* Form1::makeScanWindow() {
+ScanWindow* ScanCommands::makeScanWindow() {
     if (scanWindow_) return scanWindow_;
     // A window of its own that goes with this one: it does not keep the program running.
-    scanWindow_ = new ScanWindow(this);
+    scanWindow_ = new ScanWindow(&window());
     scanWindow_->setAttribute(Qt::WA_QuitOnClose, false);
-    connect(scanWindow_, &ScanWindow::loaded, this, &Form1::scanLoaded);
+    connect(scanWindow_, &ScanWindow::loaded, this, &ScanCommands::scanLoaded);
     connect(scanWindow_, &ScanWindow::loadFailed, this,
-            [this](const session::Message& m) { showMessage(*prompts_, m); });
-    connect(scanWindow_, &ScanWindow::picked, this, &Form1::locateOnScan);
+            [this](const session::Message& m) { showMessage(prompts(), m); });
+    connect(scanWindow_, &ScanWindow::picked, this, &ScanCommands::locateOnScan);
     connect(scanWindow_, &ScanWindow::frameChanged, this, [this](const core::FrameCorners& c) {
-        session_.setScanFrame(c);
+        session().setScanFrame(c);
         showScanMarks();
     });
     connect(scanWindow_, &ScanWindow::frameCleared, this, [this] {
-        session_.setScanFrame(std::nullopt);
+        session().setScanFrame(std::nullopt);
         showScanMarks();
     });
     scanWindow_->setExpectedProportion(session::expectedProportion(fieldTexts()));
     return scanWindow_;
 }
 
-void Form1::raiseScanWindow() {
+void ScanCommands::raiseScanWindow() {
     scanWindow_->show();
     scanWindow_->raise();
     scanWindow_->activateWindow();
 }
 
-void Form1::openScan() {
-    const auto path = session_.chooseFile(session::Dialog::Scan, false, asker_);
+void ScanCommands::openScan() {
+    const auto path = session().chooseFile(session::Dialog::Scan, false, asker());
     if (!path) {
         // Cancelled, the menu still brings up the scan there is.
         if (scanWindow_ && (!scanWindow_->shownPath().isEmpty() || scanWindow_->loading())) {
@@ -87,15 +84,15 @@ void Form1::openScan() {
     raiseScanWindow();
 }
 
-void Form1::scanLoaded(const QString& path) {
-    session_.scanShown(nativePath(path));
-    if (const auto& scan = session_.scan(); scan && scan->frame)
+void ScanCommands::scanLoaded(const QString& path) {
+    session().scanShown(nativePath(path));
+    if (const auto& scan = session().scan(); scan && scan->frame)
         scanWindow_->setFrame(*scan->frame);
     showScanMarks();
 }
 
-void Form1::showSettingsScan() {
-    const auto& scan = session_.scan();
+void ScanCommands::showSettingsScan() {
+    const auto& scan = session().scan();
     const QString path = scan ? fromNativePath(scan->path) : QString();
     // Another sheet's scan must not stay to be measured on; a scan that is not there (asked
     // for again and not found) is not shown, but stays the sheet's for the next save.
@@ -117,13 +114,13 @@ void Form1::showSettingsScan() {
     raiseScanWindow();
 }
 
-void Form1::locateOnScan(QPointF at) {
-    const session::ScanClick click = session_.locateOnScan(fieldTexts(), {at.x(), at.y()});
+void ScanCommands::locateOnScan(QPointF at) {
+    const session::ScanClick click = session().locateOnScan(fieldTexts(), {at.x(), at.y()});
+    apply(click.outcome);
     if (!click.note.empty()) {
         scanWindow_->showNote(qs(click.note));
         return;
     }
-    apply(click.outcome);
     const session::FieldTexts f = fieldTexts();
     if (!click.outcome.message && !f[Field::Latitude].empty()) {
         scanWindow_->showNote(qs(session::msg::scanLocated(
@@ -131,32 +128,19 @@ void Form1::locateOnScan(QPointF at) {
     }
 }
 
-void Form1::showSheetHints() {
-    const session::FieldTexts f = fieldTexts();
-    const std::vector<session::SideHint> hints = session::sideHints(f);
-    for (const Field side : kSideFields) {
-        QLineEdit* e = field(side);
-        const session::SideHint* hint = nullptr;
-        for (const auto& h : hints) {
-            if (h.field == side) hint = &h;
-        }
-        e->setPlaceholderText(hint ? qs(hint->placeholder) : QString());
-        e->setToolTip(hint ? qs(hint->toolTip) : QString());
-        QPalette p = QApplication::palette();
-        if (hint && hint->off) p.setColor(QPalette::Base, kSideOff);
-        e->setPalette(p);
-    }
-    if (scanWindow_) scanWindow_->setExpectedProportion(session::expectedProportion(f));
+void ScanCommands::showSheetHints() {
+    fields_.markCheckedFields();
+    if (scanWindow_) scanWindow_->setExpectedProportion(session::expectedProportion(fieldTexts()));
 }
 
-void Form1::showScanMarks() {
+void ScanCommands::showScanMarks() {
     if (!scanWindow_ || scanWindow_->shownPath().isEmpty()) return;
     const session::FieldTexts f = fieldTexts();
     std::vector<QPointF> points;
-    for (const core::ImagePoint& p : session_.scanMarkers(f)) points.emplace_back(p.x, p.y);
+    for (const core::ImagePoint& p : session().scanMarkers(f)) points.emplace_back(p.x, p.y);
     ScanView* view = scanWindow_->view();
     view->setPoints(std::move(points));
-    const auto computed = session_.scanPixel(f, f[Field::Latitude], f[Field::Longitude]);
+    const auto computed = session().scanPixel(f, f[Field::Latitude], f[Field::Longitude]);
     view->setHighlight(computed ? std::make_optional(QPointF(computed->x, computed->y))
                                 : std::nullopt);
 }

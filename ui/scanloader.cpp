@@ -12,6 +12,8 @@
 #include <mutex>
 #include <new>
 
+#include "ui/text.hpp"
+
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
 #endif
@@ -331,44 +333,55 @@ ScanFailure failure(ScanError kind, const QString& path, QSize size = {}) {
     const QString shown = QDir::toNativeSeparators(path);
     switch (kind) {
         case ScanError::CannotOpen:
-            return {kind, msg::scanCannotOpen(shown.toStdString())};
+            return {kind, msg::scanCannotOpen(utf8(shown))};
         case ScanError::UnknownFormat:
-            return {kind, msg::scanUnknownFormat(shown.toStdString())};
+            return {kind, msg::scanUnknownFormat(utf8(shown))};
         case ScanError::TooLarge:
-            return {kind, msg::scanTooLarge(shown.toStdString(), size.width(), size.height())};
+            return {kind, msg::scanTooLarge(utf8(shown), size.width(), size.height())};
         case ScanError::OutOfMemory:
-            return {kind, msg::scanOutOfMemory(shown.toStdString())};
+            return {kind, msg::scanOutOfMemory(utf8(shown))};
         case ScanError::Damaged:
-            return {kind, msg::scanDamaged(shown.toStdString())};
+            return {kind, msg::scanDamaged(utf8(shown))};
         case ScanError::Cancelled:
             break;
     }
-    return {ScanError::Cancelled, msg::scanCancelled(shown.toStdString())};
+    return {ScanError::Cancelled, msg::scanCancelled(utf8(shown))};
 }
 
 // Share of the progress the decoding takes; the levels take the rest.
 constexpr int kDecodePerMille = 900;
 
-ScanLoadResult loadScanOrThrow(const QString& path, const ScanLoadOptions& options) {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) return failure(ScanError::CannotOpen, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return failure(ScanError::CannotOpen, path);
-
-    int lastPerMille = -1;
-    const auto report = [&](int perMille) {
-        if (options.progress && perMille > lastPerMille) {
-            lastPerMille = perMille;
-            options.progress(perMille);
+// The progress in per mille, told only when it grows.
+class Progress {
+  public:
+    explicit Progress(const std::function<void(int)>& tell) : tell_(tell) {}
+    void operator()(int perMille) {
+        if (tell_ && perMille > last_) {
+            last_ = perMille;
+            tell_(perMille);
         }
-    };
-    const qint64 fileSize = std::max<qint64>(file.size(), 1);
-    WatchedFile device(file, options.cancel, [&](qint64 pos) {
-        report(static_cast<int>(std::min<qint64>(pos, fileSize) * kDecodePerMille / fileSize));
-    });
-    device.open(QIODevice::ReadOnly);
-    report(0);
+    }
 
+  private:
+    const std::function<void(int)>& tell_;
+    int last_ = -1;
+};
+
+struct Decoded {
+    QImage image;
+    QByteArray format;
+};
+
+// The largest decoded image that leaves the pyramid its share of the memory limit.
+bool tooLarge(QSize size, QImage::Format format, qint64 limit, const ScanLoadOptions& options) {
+    return imageBytes(size, format) > limit - options.levelBudget;
+}
+
+// The image of one of the four formats, within the memory limit, and whole: Qt's JPEG reader
+// fills a damaged file with grey and only warns, and its BMP reader reads rows past the end of
+// a file cut short, so both are caught here.
+std::variant<Decoded, ScanFailure> decode(const QString& path, WatchedFile& device,
+                                          const ScanLoadOptions& options) {
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
@@ -379,10 +392,8 @@ ScanLoadResult loadScanOrThrow(const QString& path, const ScanLoadOptions& optio
 
     const qint64 limit = options.memoryLimit > 0 ? options.memoryLimit : defaultMemoryLimit();
     const QSize announced = reader.size();
-    if (announced.isValid()) {
-        if (imageBytes(announced, reader.imageFormat()) > limit - options.levelBudget) {
-            return failure(ScanError::TooLarge, path, announced);
-        }
+    if (announced.isValid() && tooLarge(announced, reader.imageFormat(), limit, options)) {
+        return failure(ScanError::TooLarge, path, announced);
     }
     // Qt refuses images over 256 MB unless told otherwise; ours are bounded above instead.
     reader.setAllocationLimit(static_cast<int>(std::min<qint64>(limit >> 20, 1 << 30)) + 1);
@@ -398,24 +409,72 @@ ScanLoadResult loadScanOrThrow(const QString& path, const ScanLoadOptions& optio
     }
     if (device.cancelled()) return failure(ScanError::Cancelled, path);
     if (!read || image.isNull()) {
-        if (!announced.isValid() && reader.size().isValid()) {
+        // A size the header did not tell may be known once the reader has tried.
+        if (!announced.isValid()) {
             const QSize size = reader.size();
-            if (imageBytes(size, reader.imageFormat()) > limit - options.levelBudget) {
+            if (size.isValid() && tooLarge(size, reader.imageFormat(), limit, options)) {
                 return failure(ScanError::TooLarge, path, size);
             }
         }
         return failure(ScanError::Damaged, path);
     }
-    // Qt's BMP reader, too, takes a file cut short for a whole one: it reads rows past the end.
     if (jpegWarning || (format == "bmp" && device.readPastEnd())) {
         return failure(ScanError::Damaged, path);
     }
+    return Decoded{std::move(image), format};
+}
+
+// The levels below the scan, in the formats the budget allows, made in one pass over it and
+// added to scan after levels[0], the scan itself.
+Step addLevels(ScanImage& scan, const ScanLoadOptions& options, Progress& report) {
+    const QImage& image = scan.levels.front().image;
+    const QSize full = image.size();
+    const LevelPlan plan = planLevels(full, isGrey(image.format()), options.levelBudget,
+                                      std::max(options.smallestLevel, 1));
+    std::vector<QImage> made;
+    made.reserve(plan.formats.size());
+    for (std::size_t i = 0; i < plan.formats.size(); ++i) {
+        made.emplace_back(levelSize(full, plan.firstShift + static_cast<int>(i)), plan.formats[i]);
+        if (made.back().isNull()) return Step::OutOfMemory;
+    }
+    std::vector<QImage*> targets(static_cast<std::size_t>(plan.firstShift) + made.size(), nullptr);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        targets[static_cast<std::size_t>(plan.firstShift) + i] = &made[i];
+    }
+    const int rows = std::max(full.height(), 1);
+    const Step step = buildLevels(image, std::move(targets), options.cancel, [&](int y) {
+        report(kDecodePerMille + y * (1000 - kDecodePerMille) / rows);
+    });
+    if (step != Step::Done) return step;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        scan.levels.push_back({std::move(made[i]), plan.firstShift + static_cast<int>(i)});
+    }
+    return Step::Done;
+}
+
+ScanLoadResult loadScanOrThrow(const QString& path, const ScanLoadOptions& options) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) return failure(ScanError::CannotOpen, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return failure(ScanError::CannotOpen, path);
+
+    Progress report(options.progress);
+    const qint64 fileSize = std::max<qint64>(file.size(), 1);
+    WatchedFile device(file, options.cancel, [&](qint64 pos) {
+        report(static_cast<int>(std::min<qint64>(pos, fileSize) * kDecodePerMille / fileSize));
+    });
+    device.open(QIODevice::ReadOnly);
+    report(0);
+    std::variant<Decoded, ScanFailure> decoded = decode(path, device, options);
+    if (auto* failed = std::get_if<ScanFailure>(&decoded)) return std::move(*failed);
     device.close();
     file.close();
 
+    // Moved, not copied: the conversion below works in place only on an image held once.
+    QImage image = std::move(std::get<Decoded>(decoded).image);
     auto scan = std::make_shared<ScanImage>();
     scan->path = path;
-    scan->format = format;
+    scan->format = std::get<Decoded>(decoded).format;
     scan->size = image.size();
     scan->decodedBytes = image.sizeInBytes();
 
@@ -425,31 +484,10 @@ ScanLoadResult loadScanOrThrow(const QString& path, const ScanLoadOptions& optio
         image.convertTo(drawn);
         if (image.isNull()) return failure(ScanError::OutOfMemory, path);
     }
-
-    const LevelPlan plan = planLevels(image.size(), isGrey(image.format()), options.levelBudget,
-                                      std::max(options.smallestLevel, 1));
-    const QSize full = image.size();
     scan->levels.push_back({std::move(image), 0});
-
-    std::vector<QImage> made;
-    made.reserve(plan.formats.size());
-    for (std::size_t i = 0; i < plan.formats.size(); ++i) {
-        made.emplace_back(levelSize(full, plan.firstShift + static_cast<int>(i)), plan.formats[i]);
-        if (made.back().isNull()) return failure(ScanError::OutOfMemory, path);
-    }
-    std::vector<QImage*> targets(static_cast<std::size_t>(plan.firstShift) + made.size(), nullptr);
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        targets[static_cast<std::size_t>(plan.firstShift) + i] = &made[i];
-    }
-    const int rows = std::max(full.height(), 1);
-    const Step step =
-        buildLevels(scan->levels.front().image, std::move(targets), options.cancel,
-                    [&](int y) { report(kDecodePerMille + y * (1000 - kDecodePerMille) / rows); });
+    const Step step = addLevels(*scan, options, report);
     if (step == Step::Cancelled) return failure(ScanError::Cancelled, path);
     if (step == Step::OutOfMemory) return failure(ScanError::OutOfMemory, path);
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        scan->levels.push_back({std::move(made[i]), plan.firstShift + static_cast<int>(i)});
-    }
     report(1000);
     return std::shared_ptr<const ScanImage>(std::move(scan));
 }

@@ -16,6 +16,7 @@
 
 #include "session/messages.hpp"
 #include "ui/canvas.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 
@@ -55,12 +56,12 @@ QAction* makeAction(QWidget* owner, const QString& text, QList<QKeySequence> key
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     std::vector<std::string> names;
     for (const QKeySequence& k : keys) {
-        const std::string name = k.toString(QKeySequence::NativeText).toStdString();
+        const std::string name = utf8(k.toString(QKeySequence::NativeText));
         if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
             names.push_back(name);
         }
     }
-    a->setToolTip(QString::fromStdString(msg::withKeys(text.toStdString(), names)));
+    a->setToolTip(qs(msg::withKeys(utf8(text), names)));
     owner->addAction(a);
     return a;
 }
@@ -259,7 +260,7 @@ void ScanView::startCornerMode() {
     corners_ = {};
     step_ = 0;
     single_ = false;
-    setPrompt(QString::fromStdString(msg::cornerPrompt(0)));
+    setPrompt(qs(msg::cornerPrompt(0)));
     viewport()->update();
 }
 
@@ -270,7 +271,7 @@ void ScanView::moveCorner(int corner) {
     step_ = corner;
     single_ = true;
     setCrosshair(*corners_[static_cast<std::size_t>(corner)]);
-    setPrompt(QString::fromStdString(msg::cornerMovePrompt(corner)));
+    setPrompt(qs(msg::cornerMovePrompt(corner)));
 }
 
 void ScanView::cancelCornerMode() {
@@ -286,7 +287,7 @@ void ScanView::placeCorner(QPointF at) {
     corners_[static_cast<std::size_t>(step_)] = at;
     if (!single_ && step_ < 3) {
         ++step_;
-        setPrompt(QString::fromStdString(msg::cornerPrompt(step_)));
+        setPrompt(qs(msg::cornerPrompt(step_)));
     } else {
         // Four clicks in any order: named by where they lie. A single corner asked for by name
         // stays that corner.
@@ -299,7 +300,7 @@ void ScanView::placeCorner(QPointF at) {
         }
         step_ = -1;
         single_ = false;
-        setPrompt(QString::fromStdString(msg::kCornersSet));
+        setPrompt(qs(msg::kCornersSet));
         emit cornersChanged(*corners());
     }
     viewport()->update();
@@ -520,7 +521,14 @@ void ScanView::drawScan(QPainter& p, const QRect& area) const {
 
 void ScanView::drawOverlays(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing, true);
-    // The frame, as far as its corners are known.
+    drawFrame(p);
+    drawPoints(p);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    drawCrosshair(p);
+}
+
+// The frame, as far as its corners are known.
+void ScanView::drawFrame(QPainter& p) const {
     const bool warned = !frameWarning_.isEmpty();
     const QColor frameColour = warned ? QColor(255, 96, 0) : QColor(255, 0, 255);
     p.setPen(QPen(frameColour, 1.5, warned ? Qt::DashLine : Qt::SolidLine));
@@ -541,12 +549,12 @@ void ScanView::drawOverlays(QPainter& p) const {
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
         p.drawText(at + QPointF(7, -7),
-                   clicking
-                       ? QString::number(i + 1)
-                       : QString::fromUtf8(msg::kCornerNames[i].data(),
-                                           static_cast<qsizetype>(msg::kCornerNames[i].size())));
+                   clicking ? QString::number(i + 1) : qs(msg::kCornerNames[i]));
     }
-    // The data file's points and the one just computed.
+}
+
+// The data file's points and the one just computed.
+void ScanView::drawPoints(QPainter& p) const {
     p.setPen(QPen(paletteColour(session::kColourRead), 1.5));
     for (const QPointF& pt : points_) p.drawEllipse(viewportAt(pt), 4.0, 4.0);
     if (highlight_) {
@@ -558,9 +566,10 @@ void ScanView::drawOverlays(QPainter& p) const {
         p.drawLine(at - QPointF(0, 12), at - QPointF(0, 4));
         p.drawLine(at + QPointF(0, 4), at + QPointF(0, 12));
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
+}
 
-    // The cross-hair across the whole viewport, black dashes on white to show on any map.
+// The cross-hair across the whole viewport, black dashes on white to show on any map.
+void ScanView::drawCrosshair(QPainter& p) const {
     const QPointF c = viewportAt(crosshair_);
     const double x = std::floor(c.x()) + 0.5;
     const double y = std::floor(c.y()) + 0.5;

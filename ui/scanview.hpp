@@ -114,6 +114,9 @@ class ScanView : public QAbstractScrollArea {
     [[nodiscard]] int cornerNear(QPoint viewportPoint) const;
     void drawScan(class QPainter& p, const QRect& area) const;
     void drawOverlays(QPainter& p) const;
+    void drawFrame(QPainter& p) const;
+    void drawPoints(QPainter& p) const;
+    void drawCrosshair(QPainter& p) const;
     void drawMagnifier(QPainter& p) const;
 
     std::shared_ptr<const ScanImage> scan_;

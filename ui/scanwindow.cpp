@@ -11,6 +11,7 @@
 
 #include "ui/onscreen.hpp"
 #include "ui/scanview.hpp"
+#include "ui/text.hpp"
 
 namespace ridgemap::ui {
 
@@ -24,11 +25,18 @@ ScanWindow::ScanWindow(QWidget* parent)
       progress_(new QProgressBar(this)),
       cancelButton_(new QToolButton(this)),
       cancelAction_(new QAction(QStringLiteral("中止"), this)) {
-    setWindowTitle(QString::fromStdString(msg::kTitleScan));
+    setWindowTitle(qs(msg::kTitleScan));
     setObjectName(QStringLiteral("ScanWindow"));
     view_->setObjectName(QStringLiteral("ScanView"));
     setCentralWidget(view_);
+    buildToolBar();
+    buildStatusBar();
+    wire();
+    resize(900, 700);
+}
 
+// The view's zoom and corner actions.
+void ScanWindow::buildToolBar() {
     QToolBar* tools = addToolBar(QStringLiteral("表示"));
     tools->setObjectName(QStringLiteral("ScanTools"));
     tools->setMovable(false);
@@ -39,7 +47,10 @@ ScanWindow::ScanWindow(QWidget* parent)
     tools->addSeparator();
     tools->addAction(view_->cornerModeAction());
     tools->addAction(view_->magnifierAction());
+}
 
+// What the view asks for, and the loading's progress with the way to stop it.
+void ScanWindow::buildStatusBar() {
     status_->setObjectName(QStringLiteral("ScanStatus"));
     progress_->setObjectName(QStringLiteral("ScanProgress"));
     progress_->setRange(0, 100);
@@ -47,30 +58,33 @@ ScanWindow::ScanWindow(QWidget* parent)
     cancelAction_->setObjectName(QStringLiteral("ScanCancel"));
     cancelAction_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancelAction_->setShortcutContext(Qt::WindowShortcut);
-    cancelAction_->setToolTip(QString::fromStdString(msg::withKeys(
-        cancelAction_->text().toStdString(),
-        {cancelAction_->shortcut().toString(QKeySequence::NativeText).toStdString()})));
+    cancelAction_->setToolTip(
+        qs(msg::withKeys(utf8(cancelAction_->text()),
+                         {utf8(cancelAction_->shortcut().toString(QKeySequence::NativeText))})));
     addAction(cancelAction_);
     cancelButton_->setDefaultAction(cancelAction_);
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(progress_);
     statusBar()->addPermanentWidget(cancelButton_);
     loadingShown(false);
+}
 
+// The loader's progress and outcome, and the view's prompts, picks and corners.
+void ScanWindow::wire() {
     connect(cancelAction_, &QAction::triggered, this, &ScanWindow::cancelLoading);
     connect(loader_, &ScanLoader::progress, progress_, &QProgressBar::setValue);
     connect(loader_, &ScanLoader::loaded, this, [this](std::shared_ptr<const ScanImage> scan) {
         loadingShown(false);
         view_->setScan(std::move(scan));
-        setWindowTitle(QString::fromStdString(
-            msg::windowTitle(msg::kTitleScan, QFileInfo(loadingPath_).fileName().toStdString())));
+        setWindowTitle(
+            qs(msg::windowTitle(msg::kTitleScan, utf8(QFileInfo(loadingPath_).fileName()))));
         setStatus(idleStatus());
         view_->setFocus();
         emit loaded(loadingPath_);
     });
     connect(loader_, &ScanLoader::failed, this, [this](const ScanFailure& failure) {
         loadingShown(false);
-        setStatus(QString::fromStdString(failure.message.text));
+        setStatus(qs(failure.message.text));
         if (failure.kind != ScanError::Cancelled) emit loadFailed(failure.message);
     });
     // Between prompts, what there is to do next.
@@ -78,7 +92,6 @@ ScanWindow::ScanWindow(QWidget* parent)
             [this](const QString& prompt) { setStatus(prompt.isEmpty() ? idleStatus() : prompt); });
     connect(view_, &ScanView::picked, this, &ScanWindow::picked);
     connect(view_, &ScanView::cornersChanged, this, &ScanWindow::checkFrame);
-    resize(900, 700);
 }
 
 ScanWindow::~ScanWindow() = default;
@@ -87,7 +100,7 @@ void ScanWindow::open(const QString& path) {
     loadingPath_ = path;
     progress_->setValue(0);
     loadingShown(true);
-    setStatus(QString::fromStdString(msg::kScanLoading));
+    setStatus(qs(msg::kScanLoading));
     loader_->start(path);
 }
 
@@ -108,7 +121,7 @@ void ScanWindow::loadingShown(bool shown) {
 void ScanWindow::clear() {
     loader_->cancel();
     view_->setScan(nullptr);
-    setWindowTitle(QString::fromStdString(msg::kTitleScan));
+    setWindowTitle(qs(msg::kTitleScan));
     setStatus(QString());
 }
 
@@ -119,9 +132,9 @@ void ScanWindow::setVisible(bool visible) {
 
 QString ScanWindow::idleStatus() const {
     if (!view_->scan()) return {};
-    if (!view_->corners()) return QString::fromStdString(msg::kScanStart);
+    if (!view_->corners()) return qs(msg::kScanStart);
     if (!view_->frameWarning().isEmpty()) return view_->frameWarning();
-    return QString::fromStdString(msg::kCornersSet);
+    return qs(msg::kCornersSet);
 }
 
 QString ScanWindow::shownPath() const {
@@ -148,7 +161,7 @@ void ScanWindow::setExpectedProportion(std::optional<double> proportion) {
     const QString warning = proportionWarning(*corners);
     if (warning == view_->frameWarning()) return;
     view_->setFrameWarning(warning);
-    setStatus(warning.isEmpty() ? QString::fromStdString(msg::kCornersSet) : warning);
+    setStatus(warning.isEmpty() ? qs(msg::kCornersSet) : warning);
 }
 
 QString ScanWindow::statusText() const {
@@ -166,20 +179,20 @@ void ScanWindow::setStatus(const QString& text) {
 QString ScanWindow::proportionWarning(const core::FrameCorners& corners) const {
     const double clicked = core::frameProportion(corners);
     if (!expected_ || core::proportionAgrees(clicked, *expected_)) return {};
-    return QString::fromStdString(msg::frameProportionOff(clicked, *expected_));
+    return qs(msg::frameProportionOff(clicked, *expected_));
 }
 
 void ScanWindow::checkFrame(const core::FrameCorners& corners) {
     QString problem;
     switch (core::frameShape(corners)) {
         case core::FrameShape::Degenerate:
-            problem = QString::fromStdString(msg::kFrameDegenerate);
+            problem = qs(msg::kFrameDegenerate);
             break;
         case core::FrameShape::NotConvex:
-            problem = QString::fromStdString(msg::kFrameNotConvex);
+            problem = qs(msg::kFrameNotConvex);
             break;
         case core::FrameShape::Mirrored:
-            problem = QString::fromStdString(msg::kFrameMirrored);
+            problem = qs(msg::kFrameMirrored);
             break;
         case core::FrameShape::Sane:
             break;
@@ -194,7 +207,7 @@ void ScanWindow::checkFrame(const core::FrameCorners& corners) {
     // sheet: the user is told, and the clicks still measure.
     const QString warning = proportionWarning(corners);
     view_->setFrameWarning(warning);
-    setStatus(warning.isEmpty() ? QString::fromStdString(msg::kCornersSet) : warning);
+    setStatus(warning.isEmpty() ? qs(msg::kCornersSet) : warning);
     emit frameChanged(corners);
 }
 

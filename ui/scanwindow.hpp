@@ -65,6 +65,9 @@ class ScanWindow : public QMainWindow {
     void frameCleared();
 
   private:
+    void buildToolBar();
+    void buildStatusBar();
+    void wire();
     void setStatus(const QString& text);
     // What the status line says when nothing is asked or told: what to do next with the scan.
     [[nodiscard]] QString idleStatus() const;

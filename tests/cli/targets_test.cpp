@@ -110,6 +110,11 @@ const std::string kSame = "読み込むファイルと書き込むファイル�
 const std::string kNotFile = "通常のファイルではありません";
 const std::string kNotName = "みねあるき形式（.MND, .DAT）のファイル名ではありません";
 const std::string kNoOutput = "ridgemap: 標準出力に書き込めませんでした\n";
+const std::string kThere = "同名のファイルがすでにあります";
+const std::string kNotData =
+    "みねあるき形式のデータファイルではありません（見出し、コメント、セクション、緯度と経度が数値の"
+    "データのどれでもありません）";
+const std::string kGpxStart = "。先頭は「<?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n…」です";
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> rows = {
@@ -183,6 +188,46 @@ const std::vector<Case>& cases() {
          {"import", "@a.gpx", "--into", "@none.MND"},
          1,
          "@none.MND: ファイルが見つかりません (ENOENT)\n"},
+        // What is no data file, checked: one line says so and how the file begins.
+        {"check of a GPX", {"check", "@a.gpx"}, 1, "@a.gpx: " + kNotName + kGpxStart + "\n"},
+        {"check of a GPX named .MND",
+         {"check", "@G.MND"},
+         1,
+         "@G.MND:1: " + kNotData + kGpxStart + "\n"},
+        {"check of a text",
+         {"check", "@notes.txt"},
+         1,
+         "@notes.txt: " + kNotName + "。先頭は「Notes for Sunday\\r\\n」です\n"},
+        {"check of a folder",
+         {"check", "@folder.MND"},
+         1,
+         "@folder.MND: ファイルではなくフォルダーです\n"},
+        {"check of a FIFO of a GPX's name",
+         {"check", "@fifo.gpx"},
+         1,
+         "@fifo.gpx: " + kNotName + "\n"},
+        // A new data file where something is already: nothing is replaced, nothing waited on.
+        {"new over a data file", {"new", "@K.MND"}, 1, "@K.MND: " + kThere + "\n"},
+        {"new over a GPX named .MND", {"new", "@G.MND"}, 1, "@G.MND: " + kThere + "\n"},
+        {"new over a link", {"new", "@S.MND"}, 1, "@S.MND: " + kThere + "\n"},
+        {"new over a folder", {"new", "@folder.MND"}, 1, "@folder.MND: " + kThere + "\n"},
+        {"new over a FIFO", {"new", "@fifo.MND"}, 1, "@fifo.MND: " + kThere + "\n"},
+        {"new over a data file another writer holds",
+         {"new", "@K.MND"},
+         1,
+         "@K.MND: " + kThere + "\n",
+         {},
+         "",
+         "K.MND"},
+        {"new of a name of neither kind", {"new", "@K.txt"}, 1, "@K.txt: " + kNotName + "\n"},
+        {"new in no folder",
+         {"new", "@none/K.MND"},
+         1,
+         "@none/K.MND: ファイルが見つかりません (ENOENT)\n"},
+        {"skipping the refused into a text",
+         {"import", "@a.gpx", "--into", "@notes.txt", "--skip-refused"},
+         1,
+         "@notes.txt: " + kNotName + "\n"},
         // Another writer at work.
         {"into a data file another writer holds",
          {"import", "@a.gpx", "--into", "@K.MND"},
@@ -216,6 +261,23 @@ const std::vector<Case>& cases() {
          "",
          "",
          {{"K.MND", kData + kIchi}, {"L.MND", kData}}},  // a safe save gives K.MND a new file
+        {"skipping the refused into a data file",
+         {"import", "@a.gpx", "--into", "@K.MND", "--skip-refused"},
+         0,
+         "",
+         {},
+         "",
+         "",
+         {{"K.MND", kData + kIchi}, {"L.MND", kData}}},
+        {"a new data file", {"new", "@N.MND"}, 0, "", {}, "", "", {{"N.MND", "MeshSize=-1\r\n"}}},
+        {"a new data file of the other kind",
+         {"new", "@N.DAT"},
+         0,
+         "",
+         {},
+         "",
+         "",
+         {{"N.DAT", "-1\r\n"}}},
         {"into an empty data file",
          {"import", "@a.gpx", "--into", "@E.MND"},
          0,

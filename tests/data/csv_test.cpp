@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/cp932.hpp"
+#include "data/exchangetext.hpp"
 #include "exchange_samples.hpp"
 #include "testfiles.hpp"
 
@@ -105,6 +106,18 @@ TEST(CsvWrite, ReplacesTheFileWhole) {
     writeBytes(path, "old");
     const auto points = samplePoints();
     ASSERT_TRUE(writeCsv(path, points).ok());
+    EXPECT_EQ(readBytes(path), kSampleCsv);
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"points.csv"});
+    // A disk that fills up when many buffers of a large file are already written keeps the file.
+    std::vector<ExchangePoint> many;
+    for (int i = 0; i < 6000; ++i)
+        many.push_back(points[static_cast<std::size_t>(i) % points.size()]);
+    {
+        testing::FileSizeLimit limit(200 << 10);
+        const Status full = writeCsv(path, many);
+        ASSERT_FALSE(full.ok());
+        EXPECT_EQ(full.error().kind, ErrorKind::DiskFull);
+    }
     EXPECT_EQ(readBytes(path), kSampleCsv);
     EXPECT_EQ(dir.listing(), std::set<std::string>{"points.csv"});
     const Status folder = writeCsv(dir.dir().string(), points);
@@ -206,18 +219,129 @@ TEST(CsvRead, ColumnsItDoesNotKnowAreWarnedAbout) {
                            }));
 }
 
-TEST(CsvRead, EncodingsByValidity) {
-    const std::string utf8 = "山名,緯度,経度\r\n北岳,35.675,138.2388889\r\n";
-    const ExchangePoint expected = point("北岳", 35.675, 138.2388889, 1, 2);
-    for (const std::string& bytes : {utf8, "\xEF\xBB\xBF" + utf8, *encodeCp932(utf8)}) {
-        const Result<ExchangeRead> r = readCsvFromBytes(bytes);
-        ASSERT_TRUE(r.ok()) << r.error().description();
-        EXPECT_EQ(r->points, std::vector<ExchangePoint>{expected});
+// What a file without the mark is taken as: UTF-8 when it is UTF-8, CP932 when it is mostly not,
+// and neither when it is UTF-8 with a stray byte, which CP932 would make other texts of
+// (槍ヶ岳 -> 讒阪Ω蟯ｳ); the user's word overrides the guess, the mark does not give way.
+TEST(CsvRead, EncodingsTheGuessTellsApart) {
+    const std::string header = "name,lat,lon\r\n";
+    const std::string stray = header + "北岳,1,2\r\n槍ヶ\xFF岳,3,4\r\n";  // line 3, its 7th byte
+    // CP932 kanji make byte pairs that are valid UTF-8: 緯度 is 88 DC 93 78, DC 93 is U+0713.
+    const std::string cp932 = *encodeCp932("山名,緯度,経度\r\n北岳,1,2\r\n");
+    ASSERT_NE(cp932.find("\xDC\x93"), std::string::npos);
+    ASSERT_EQ(detail::firstInvalidUtf8("\xDC\x93"), std::nullopt);
+    // Two half-width katakana whose bytes are also a valid UTF-8 character: ﾃｽ is C3 BD, ý.
+    const std::string kana = *encodeCp932(header + "ﾃｽ,1,2\r\n");
+    ASSERT_EQ(decodeCp932("\xC3\xBD"), "ﾃｽ");
+    const std::string refused =
+        "3行目: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります（この行の"
+        "7バイト目。ほかは UTF-8 として読めるので Shift_JIS とは見なしません））";
+    const struct {
+        const char* label;
+        std::string bytes;
+        TextEncoding encoding;
+        std::string expected;  // the last point's name, or the error's description
+    } cases[] = {
+        {"UTF-8 without the mark", header + "北岳,1,2\r\n", TextEncoding::Guess, "北岳"},
+        {"UTF-8 with the mark", "\xEF\xBB\xBF" + header + "北岳,1,2\r\n", TextEncoding::Guess,
+         "北岳"},
+        {"CP932 with pairs that are UTF-8", cp932, TextEncoding::Guess, "北岳"},
+        {"CP932 half-width katakana", *encodeCp932(header + "ﾔﾘｶﾞﾀｹ,1,2\r\n"), TextEncoding::Guess,
+         "ﾔﾘｶﾞﾀｹ"},
+        {"CP932 whose second bytes are backslashes", *encodeCp932(header + "表ソ能,1,2\r\n"),
+         TextEncoding::Guess, "表ソ能"},
+        {"UTF-8 with a stray byte", stray, TextEncoding::Guess, refused},
+        {"UTF-8 cut inside its last character", header + "北岳,1,\xE5\xB2", TextEncoding::Guess,
+         "2行目: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります（この行の"
+         "10バイト目。ほかは UTF-8 として読めるので Shift_JIS とは見なしません））"},
+        {"the stray byte read as the user says", stray, TextEncoding::Cp932,
+         decodeCp932("槍ヶ\xFF岳")},
+        {"CP932 read as UTF-8 as the user says", cp932, TextEncoding::Utf8,
+         "1行目: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります（この行の"
+         "1バイト目））"},
+        {"katakana that read as UTF-8", kana, TextEncoding::Guess, "ý"},
+        {"... and as CP932", kana, TextEncoding::Cp932, "ﾃｽ"},
+        {"the mark against the user's CP932", "\xEF\xBB\xBF" + header + "北岳,1,2\r\n",
+         TextEncoding::Cp932, "北岳"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<ExchangePoint> points;
+        const auto r = readCsvPoints(
+            ExchangeSource::memory(c.bytes),
+            [&](ExchangePoint&& p) {
+                points.push_back(std::move(p));
+                return Status{};
+            },
+            c.encoding);
+        if (r.ok()) {
+            ASSERT_FALSE(points.empty());
+            EXPECT_EQ(points.back().name, c.expected);
+        } else {
+            EXPECT_EQ(r.error().description(), c.expected);
+        }
     }
-    // Kanji whose second byte is a backslash stay whole in CP932.
-    const Result<ExchangeRead> r = readCsvFromBytes(*encodeCp932("name,lat,lon\n表ソ能,1,2\n"));
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r->points[0].name, "表ソ能");
+}
+
+// The file comes a piece at a time: a row, a doubled quote, a CR LF or a character that the end of
+// a piece cuts reads as it would whole, and a stray byte is placed by its line and byte all the
+// same.
+TEST(CsvRead, RowsAndCharactersWhereverThePiecesEnd) {
+    constexpr std::size_t kPiece = detail::ChunkReader::kPiece;
+    const std::string header = "name,lat,lon,comment\r\n";
+    const std::string tail =
+        "\"q \"\"x\"\", y\",1,2,\"c\r\nd\"\r\n"  // lines 3 and 4
+        "槍ヶ岳,3,4,\r\n"                        // line 5
+        "e,5,6,f";                               // line 6, no line end
+    auto file = [&](std::size_t into, const std::string& rest) {
+        // A first row long enough that the first piece ends into bytes into the rest.
+        const std::string start = "filler,0,0,";
+        return header + start + std::string(kPiece - into - header.size() - start.size() - 2, 'z') +
+               "\r\n" + rest;
+    };
+    TempDir dir;
+    const std::string path = dir.path("pieces.csv");
+    for (std::size_t into = 0; into <= tail.size(); ++into) {
+        SCOPED_TRACE(into);
+        const std::string bytes = file(into, tail);
+        ASSERT_EQ(bytes.substr(kPiece - into), tail);
+        for (const std::string& encoded : {bytes, *encodeCp932(bytes)}) {
+            writeBytes(path, encoded);
+            for (const Result<ExchangeRead>& r : {readCsvFromBytes(encoded), readCsv(path)}) {
+                ASSERT_TRUE(r.ok()) << r.error().description();
+                ASSERT_EQ(r->points.size(), 4u);
+                EXPECT_EQ(r->points[1].name, "q \"x\", y");
+                EXPECT_EQ(r->points[1].comment, "c\nd");
+                EXPECT_EQ(r->points[1].line, 3);
+                EXPECT_EQ(r->points[2].name, "槍ヶ岳");
+                EXPECT_EQ(r->points[2].comment, "");
+                EXPECT_EQ(r->points[3].comment, "f");
+                EXPECT_EQ(r->points[3].line, 6);
+            }
+        }
+        // The stray byte on line 5, its 7th byte, in UTF-8 read as such.
+        const std::string stray = file(into, "\"q\",1,2,\"c\r\nd\"\r\n槍ヶ\xFF岳,3,4,\r\n");
+        const Result<ExchangeRead> r = readCsvFromBytes(stray);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().line, 5);
+        EXPECT_NE(r.error().detail.find("（この行の7バイト目。"), std::string::npos)
+            << r.error().detail;
+    }
+}
+
+// Each row goes on as soon as it is read; the receiver's error ends the reading there.
+TEST(CsvRead, RowsAreHandedOnAsTheyAreRead) {
+    std::vector<std::string> received;
+    const auto r = readCsvPoints(ExchangeSource::memory("name,lat,lon\nA,1,1\nB,1,1\nC,1,1\n"),
+                                 [&](ExchangePoint&& p) {
+                                     received.push_back(p.name);
+                                     if (received.size() == 2) {
+                                         return Status(Error{ErrorKind::CannotConvert, 3});
+                                     }
+                                     return Status{};
+                                 });
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), Error(ErrorKind::CannotConvert, 3));
+    EXPECT_EQ(received, (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(CsvRead, QuotingLineBreaksAndEmptyRows) {
@@ -295,7 +419,8 @@ TEST(CsvRead, BadFilesNameTheLineAndTheColumn) {
          "3行目: ファイルの形式が正しくありません（引用符（\"）で囲んだ欄の後に文字があります）"},
         {"marked UTF-8 that is not", "\xEF\xBB\xBF" + header + good + "\x96\x6B,1,2,,,\r\n",
          ErrorKind::BadFormat, 3,
-         "3行目: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります）"},
+         "3行目: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります（この行の"
+         "1バイト目））"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -315,10 +440,14 @@ TEST(CsvRead, FilesOnDiskAndTheSizeLimit) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->points.size(), 5u);
 
-    ASSERT_EQ(::truncate(path.c_str(), 100L << 20), 0);  // sparse: no disk is used
+    // Past what a whole read once allowed (64 MiB) the file streams on; a row of 100 MB is what
+    // stops it, at the longest a row may be.
+    ASSERT_EQ(::truncate(path.c_str(), 100L << 20), 0);  // sparse: NUL bytes, and no disk used
     const Result<ExchangeRead> huge = readCsv(path);
     ASSERT_FALSE(huge.ok());
-    EXPECT_EQ(huge.error().description(), "ファイルが大きすぎます");
+    EXPECT_EQ(huge.error().description(),
+              "7行目: ファイルの形式が正しくありません（行が長すぎます（4 MiB を超えています。"
+              "引用符（\"）が閉じていないのかもしれません））");
 
     const Result<ExchangeRead> missing = readCsv(dir.path("none.csv"));
     ASSERT_FALSE(missing.ok());

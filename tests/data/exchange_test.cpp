@@ -5,7 +5,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -237,6 +239,56 @@ TEST(ExchangeRoundTrip, ManyRandomPointsThroughCsv) {
     EXPECT_TRUE(back->warnings.empty());
     for (std::size_t i = 0; i < points.size(); ++i) expectKept(back->points[i], points[i], i);
     EXPECT_EQ(*csvBytes(back->points), *bytes);
+}
+
+// A sink that keeps each write apart, and fails from a given write on.
+class PieceSink final : public ByteSink {
+  public:
+    explicit PieceSink(std::size_t failFrom = SIZE_MAX) : failFrom_(failFrom) {}
+    Status write(std::string_view bytes) override {
+        if (pieces.size() + 1 >= failFrom_) return Error{ErrorKind::DiskFull, 0, 28};
+        pieces.emplace_back(bytes);
+        return {};
+    }
+    std::vector<std::string> pieces;
+
+  private:
+    std::size_t failFrom_;
+};
+
+// The writers send the file on as they write it, in buffers of some tens of kilobytes, never the
+// whole file at the end; after a failed write they write nothing more and finish says why.
+TEST(PointWriters, SendTheFileInBuffersAsTheyGo) {
+    Generator gen(99u);
+    std::vector<ExchangePoint> points;
+    for (int i = 0; i < 3000; ++i) points.push_back(gen.point());
+    using Make = std::unique_ptr<PointWriter> (*)(ByteSink&);
+    using Whole = Result<std::string> (*)(std::span<const ExchangePoint>);
+    for (const auto& [label, make, whole] : {std::tuple{"GPX", Make(gpxWriter), Whole(gpxBytes)},
+                                             std::tuple{"CSV", Make(csvWriter), Whole(csvBytes)}}) {
+        SCOPED_TRACE(label);
+        PieceSink sink;
+        const auto writer = make(sink);
+        for (const ExchangePoint& p : points) ASSERT_FALSE(writer->add(p));
+        const std::size_t beforeFinish = sink.pieces.size();
+        ASSERT_TRUE(writer->finish().ok());
+        std::string all;
+        for (const std::string& piece : sink.pieces) {
+            EXPECT_LE(piece.size(), std::size_t{80} << 10);
+            all += piece;
+        }
+        EXPECT_EQ(all, *whole(points));
+        EXPECT_GE(beforeFinish, all.size() / (std::size_t{64} << 10) - 1);
+
+        PieceSink failing(3);
+        const auto spent = make(failing);
+        for (const ExchangePoint& p : points) ASSERT_FALSE(spent->add(p));
+        EXPECT_TRUE(spent->failed());
+        const Status s = spent->finish();
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().kind, ErrorKind::DiskFull);
+        EXPECT_EQ(failing.pieces.size(), 2u);
+    }
 }
 
 // The data file's records through both formats: the same records come back, and where the

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <pugixml.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
+#include "data/exchangetext.hpp"
 #include "exchange_samples.hpp"
 #include "testfiles.hpp"
 
@@ -160,7 +160,7 @@ TEST(GpxWrite, RefusesPointsItCannotWrite) {
     struct Case {
         const char* label;
         ExchangePoint point;
-        const char* description;
+        std::string description;
     };
     auto with = [](auto change) {
         ExchangePoint p = exchangePoint({"岳", "35.4512", "136.3805", "", "", "", ""}, 35.0, 136.0);
@@ -189,6 +189,14 @@ TEST(GpxWrite, RefusesPointsItCannotWrite) {
          with([](ExchangePoint& p) { p.exact->index = "A\x1F"; }),
          "ファイルに書けない文字があります（2番目の地点「岳」のインデックスに GPX に書けない文字"
          "（U+001F）があります）"},
+        // Never written cut short where the NUL stands.
+        {"NUL in the name", with([](ExchangePoint& p) { p.name = std::string("北\0岳", 7); }),
+         "ファイルに書けない文字があります（2番目の地点「北" + std::string(1, '\0') +
+             "岳」の名前に GPX に書けない文字（U+0000）があります）"},
+        {"NUL in an exact text",
+         with([](ExchangePoint& p) { p.exact->comment = std::string("x\0y", 3); }),
+         "ファイルに書けない文字があります（2番目の地点「岳」のコメントに GPX に書けない文字"
+         "（U+0000）があります）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -232,6 +240,18 @@ TEST(GpxWrite, ReplacesTheFileWholeOrNotAtAll) {
         const Status full = writeGpx(path, points);
         ASSERT_FALSE(full.ok());
         EXPECT_EQ(full.error().description(), "ディスクの空きがありません (EFBIG)");
+    }
+    EXPECT_EQ(readBytes(path), "old");
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"points.gpx"});
+    // So does a disk that fills up when many buffers of a large file are already written.
+    std::vector<ExchangePoint> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(points[static_cast<std::size_t>(i) % points.size()]);
+    {
+        testing::FileSizeLimit limit(300 << 10);
+        const Status full = writeGpx(path, many);
+        ASSERT_FALSE(full.ok());
+        EXPECT_EQ(full.error().kind, ErrorKind::DiskFull);
     }
     EXPECT_EQ(readBytes(path), "old");
     EXPECT_EQ(dir.listing(), std::set<std::string>{"points.gpx"});
@@ -445,6 +465,11 @@ TEST(GpxRead, BadFilesNameTheLineAndTheWaypoint) {
         {"not GPX", "<?xml version=\"1.0\"?>\n<kml><Placemark/></kml>\n", ErrorKind::BadFormat, 2,
          "2行目: ファイルの形式が正しくありません（GPX "
          "ではありません（最上位の要素が「kml」です））"},
+        {"not GPX, under a prefix",
+         "<k:kml xmlns:k=\"http://www.opengis.net/kml/2.2\"><k:Placemark/></k:kml>\n",
+         ErrorKind::BadFormat, 1,
+         "1行目: ファイルの形式が正しくありません（GPX "
+         "ではありません（最上位の要素が「k:kml」です））"},
         {"no waypoints", gpx("<metadata/>\n"), ErrorKind::BadFormat, 0,
          "ファイルの形式が正しくありません（ウェイポイントがありません）"},
         {"only a track", gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/></trkseg></trk>\n"),
@@ -489,6 +514,40 @@ TEST(GpxRead, BadFilesNameTheLineAndTheWaypoint) {
          ErrorKind::BadFormat, 4,
          "4行目: ファイルの形式が正しくありません（2番目のウェイポイントのridgemap:record の "
          "comment に XML で使えない文字参照があります）"},
+        // A text is refused whole, never cut where the character stands.
+        {"NUL by reference", gpx(two + "<wpt lat=\"1\" lon=\"1\"><name>北&#0;岳</name></wpt>\n"),
+         ErrorKind::BadFormat, 4,
+         "4行目: ファイルの形式が正しくありません（2番目のウェイポイントの名前（name）に XML で"
+         "使えない文字（U+0000）があります）"},
+        {"NUL by reference in our record",
+         gpx(two + "<wpt lat=\"1\" lon=\"1\"><extensions><ridgemap:record "
+                   "xmlns:ridgemap=\"https://ridgemap.invalid/gpx/1\" name=\"北\" "
+                   "comment=\"北&#x0;岳\"/></extensions></wpt>\n"),
+         ErrorKind::BadFormat, 4,
+         "4行目: ファイルの形式が正しくありません（2番目のウェイポイントのridgemap:record の "
+         "comment に XML で使えない文字（U+0000）があります）"},
+        {"NUL byte",
+         gpx(two + "<wpt lat=\"1\" lon=\"1\"><name>北" + std::string(1, '\0') +
+             "岳</name></wpt>\n"),
+         ErrorKind::BadFormat, 4,
+         "4行目: ファイルの形式が正しくありません（2番目のウェイポイントの名前（name）に XML で"
+         "使えない文字（U+0000）があります）"},
+        {"control byte in a route point's comment",
+         gpx(two + "<rte><rtept lat=\"1\" lon=\"1\">\n<cmt>a\x1B</cmt></rtept></rte>\n"),
+         ErrorKind::BadFormat, 5,
+         "5行目: ファイルの形式が正しくありません（2番目のウェイポイント（ルートの点）のコメント"
+         "（cmt）に XML で使えない文字（U+001B）があります）"},
+        {"reference in a waypoint's latitude", gpx(two + "<wpt lon=\"1\"\n lat=\"&#1;\"/>\n"),
+         ErrorKind::BadFormat, 5,
+         "5行目: ファイルの形式が正しくありません（2番目のウェイポイントの緯度（lat）に XML で"
+         "使えない文字（U+0001）があります）"},
+        {"a prefix nothing declares", gpx(two + "<g:wpt lat=\"1\" lon=\"1\"/>\n"),
+         ErrorKind::BadFormat, 4,
+         "4行目: ファイルの形式が正しくありません（宣言されていない名前空間の接頭辞があります）"},
+        {"text after the end", gpx(two) + "<wpt/>\n", ErrorKind::BadFormat, 5,
+         "5行目: ファイルの形式が正しくありません（最上位の要素の後にも続きがあります）"},
+        {"blanks alone", std::string(100000, ' ') + "\n\t\r\n", ErrorKind::BadFormat, 0,
+         "ファイルの形式が正しくありません（XML ではありません（要素がひとつもありません））"},
         {"not UTF-8", gpx(two + "<wpt lat=\"1\" lon=\"1\"><name>\x96\x6B\x8A\x78</name></wpt>\n"),
          ErrorKind::BadFormat, 4,
          "4行目: ファイルの形式が正しくありません（UTF-8 として読めないバイトがあります（Shift_JIS "
@@ -515,6 +574,210 @@ TEST(GpxRead, BadFilesNameTheLineAndTheWaypoint) {
     }
 }
 
+// What a damaged or hostile file cannot do: make a text, a tag or the parser's memory as large as
+// the file.
+TEST(GpxRead, NoPartOfAFileTakesMemoryTheSizeOfTheFile) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string description;  // empty: read, with a name of the longest length
+    };
+    const std::string longest(kMaxPointTextBytes, 'a');
+    const std::string record =
+        "<extensions><ridgemap:record "
+        "xmlns:ridgemap=\"https://ridgemap.invalid/gpx/1\" comment=\"";
+    std::string nested;
+    for (int i = 0; i < 1000000; ++i) nested += "<a>";
+    const std::vector<Case> cases = {
+        {"a name of the longest length",
+         gpx("<wpt lat=\"1\" lon=\"1\"><name>" + longest + "</name></wpt>\n"), ""},
+        {"a name a byte longer",
+         gpx("<wpt lat=\"1\" lon=\"1\">\n<name>" + longest + "a</name></wpt>\n"),
+         "3行目: ファイルの形式が正しくありません（1番目のウェイポイントの名前（name）が長すぎ"
+         "ます（1 MiB を超えています））"},
+        {"a field of our record a byte longer",
+         gpx("<wpt lat=\"1\" lon=\"1\">" + record + longest + "a\"/></extensions></wpt>\n"),
+         "3行目: ファイルの形式が正しくありません（1番目のウェイポイントのridgemap:record の "
+         "comment が長すぎます（1 MiB を超えています））"},
+        {"a comment of 40 MiB", gpx("<!--" + std::string(40 << 20, 'x') + "-->\n"),
+         "3行目: ファイルの形式が正しくありません（ひとつのタグや注釈が大きすぎるか、要素の入れ子"
+         "が深すぎて読めません）"},
+        {"elements nested a million deep", gpx(nested),
+         "3行目: ファイルの形式が正しくありません（ひとつのタグや注釈が大きすぎるか、要素の入れ子"
+         "が深すぎて読めません）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Result<ExchangeRead> r = readGpxFromBytes(c.bytes);
+        if (c.description.empty()) {
+            ASSERT_TRUE(r.ok()) << r.error().description();
+            EXPECT_EQ(r->points[0].name, longest);
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().description(), c.description);
+        }
+    }
+}
+
+// A file declared Shift_JIS is decoded a piece at a time; a character whose two bytes fall in
+// two pieces is one character all the same, wherever the pieces end.
+TEST(GpxRead, Cp932CharactersWhereverThePiecesEnd) {
+    const std::string name = *encodeCp932("北岳ヶ峰ｱ表");  // 表 ends in a backslash
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<gpx version=\"1.1\" creator=\"x\">\n";
+    const std::string point = "<wpt lat=\"1\" lon=\"2\"><name>";
+    constexpr std::size_t kPiece = detail::ChunkReader::kPiece;
+    ASSERT_EQ(name.substr(0, 2), "\x96\x6B");  // 北, two bytes
+    TempDir dir;
+    for (std::size_t into = 0; into <= name.size(); ++into) {
+        // Blanks between the elements put the first piece's end into bytes of the name.
+        const std::size_t blanks = kPiece - into - head.size() - point.size();
+        const std::string bytes =
+            head + std::string(blanks, '\n') + point + name + "</name></wpt></gpx>\n";
+        // The first piece ends into bytes into the name: after 1, between 北's two bytes.
+        ASSERT_EQ(bytes.substr(kPiece - into, name.size()), name);
+        const std::string path = dir.path("sjis.gpx");
+        writeBytes(path, bytes);
+        for (const Result<ExchangeRead>& r : {readGpxFromBytes(bytes), readGpx(path)}) {
+            SCOPED_TRACE(into);
+            ASSERT_TRUE(r.ok()) << r.error().description();
+            EXPECT_EQ(r->points[0].name, "北岳ヶ峰ｱ表");
+            EXPECT_EQ(r->points[0].line, static_cast<long>(blanks) + 3);
+        }
+    }
+}
+
+// Line numbers hold across the pieces the file is read in, whatever ends its lines: a tag begun
+// in one piece and ended in the next, a CR LF cut apart, a tag longer than several pieces.
+TEST(GpxRead, LinesAcrossThePieces) {
+    constexpr std::size_t kPiece = detail::ChunkReader::kPiece;
+    std::string body;
+    std::vector<long> lines;
+    long line = 3;
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 1500) {
+            // A start tag three pieces long, on a line of its own.
+            body += "<wpt lat=\"1\" lon=\"1\" note=\"" + std::string(3 * kPiece, 'c') +
+                    "\"><name>long</name></wpt>\n";
+            lines.push_back(line++);
+        }
+        body += "<wpt lat=\"1\" lon=\"1\">\n<name>P" + std::to_string(i) + "</name>\n</wpt>\n";
+        lines.push_back(line);
+        line += 3;
+    }
+    const std::string lf = gpx(body);
+    auto replaced = [&](const std::string& end) {
+        std::string out;
+        for (const char c : lf) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    // A CR LF cut between the first piece and the second: blanks where line 3 starts move one
+    // onto the piece's last byte.
+    std::string cut = replaced("\r\n");
+    const std::size_t line3 = cut.find("<wpt");
+    cut.insert(line3, kPiece - 1 - cut.rfind('\r', kPiece - 1), ' ');
+    ASSERT_EQ(cut.substr(kPiece - 1, 2), "\r\n");
+    // The same cut CR LF the only one in a file of LF.
+    std::string one = lf;
+    const std::size_t end = one.rfind('\n', kPiece);
+    one.insert(one.find("<wpt"), kPiece - end, ' ');
+    ASSERT_EQ(one[kPiece], '\n');
+    one.insert(kPiece, 1, '\r');
+    ASSERT_EQ(one.substr(kPiece, 2), "\r\n");
+    one.erase(one.find("<wpt") - 1, 1);  // the piece's end falls on the CR again
+    ASSERT_EQ(one.substr(kPiece - 1, 2), "\r\n");
+    for (const auto& [label, bytes] : {std::pair{"LF", lf}, std::pair{"CR LF", replaced("\r\n")},
+                                       std::pair{"CR", replaced("\r")}, std::pair{"CR LF cut", cut},
+                                       std::pair{"one CR LF, cut", one}}) {
+        SCOPED_TRACE(label);
+        const Result<ExchangeRead> r = readGpxFromBytes(bytes);
+        ASSERT_TRUE(r.ok()) << r.error().description();
+        ASSERT_EQ(r->points.size(), lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(r->points[i].line, lines[i]) << i;
+    }
+}
+
+// The encoding the user names wins over what the file declares; a byte-order mark still says
+// UTF-8.
+TEST(GpxRead, TheEncodingTheUserNames) {
+    const std::string sjis = *encodeCp932("北岳");
+    auto file = [](const std::string& declaration, const std::string& name) {
+        return declaration + "<gpx version=\"1.1\" creator=\"x\"><wpt lat=\"1\" lon=\"2\"><name>" +
+               name + "</name></wpt></gpx>\n";
+    };
+    const std::string undeclared = file("", sjis);
+    const std::string wronglyDeclared =
+        file("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n", "北岳");
+    const struct {
+        const char* label;
+        std::string bytes;
+        TextEncoding encoding;
+        std::optional<std::string> name;  // nullopt: not read
+    } cases[] = {
+        {"CP932 without a declaration", undeclared, TextEncoding::Guess, std::nullopt},
+        {"... read as CP932", undeclared, TextEncoding::Cp932, "北岳"},
+        {"UTF-8 declared Shift_JIS", wronglyDeclared, TextEncoding::Guess, decodeCp932("北岳")},
+        {"... read as UTF-8", wronglyDeclared, TextEncoding::Utf8, "北岳"},
+        {"a byte-order mark against the user's CP932", "\xEF\xBB\xBF" + file("", "北岳"),
+         TextEncoding::Cp932, "北岳"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<ExchangePoint> points;
+        const auto r = readGpxPoints(
+            ExchangeSource::memory(c.bytes),
+            [&](ExchangePoint&& p) {
+                points.push_back(std::move(p));
+                return Status{};
+            },
+            c.encoding);
+        ASSERT_EQ(r.ok(), c.name.has_value());
+        if (c.name) {
+            ASSERT_EQ(points.size(), 1u);
+            EXPECT_EQ(points[0].name, *c.name);
+        }
+    }
+}
+
+// Each point goes on as soon as its end tag is read; the receiver's error ends the reading there.
+TEST(GpxRead, PointsAreHandedOnAsTheyAreRead) {
+    std::string body;
+    for (int i = 1; i <= 5; ++i) {
+        body += "<wpt lat=\"1\" lon=\"1\"><name>P" + std::to_string(i) + "</name></wpt>\n";
+    }
+    std::vector<std::string> received;
+    const auto r = readGpxPoints(ExchangeSource::memory(gpx(body)), [&](ExchangePoint&& p) {
+        received.push_back(p.name);
+        if (received.size() == 2) return Status(Error{ErrorKind::CannotConvert, 4});
+        return Status{};
+    });
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), Error(ErrorKind::CannotConvert, 4));
+    EXPECT_EQ(received, (std::vector<std::string>{"P1", "P2"}));
+}
+
+// Past the first kMovedWarnings moved points one warning counts the rest, so that a file of
+// many does not give a warning each.
+TEST(GpxRead, MovedPointsPastTheFirstAreCounted) {
+    std::string body;
+    for (int i = 0; i < kMovedWarnings + 5; ++i) {
+        body +=
+            "<wpt lat=\"1\" lon=\"1\"><extensions><r:record "
+            "xmlns:r=\"https://ridgemap.invalid/gpx/1\" lat=\"2\" lon=\"1\" "
+            "latitude=\"02.0000\"/></extensions></wpt>\n";
+    }
+    const Result<ExchangeRead> r = readGpxFromBytes(gpx(body));
+    ASSERT_TRUE(r.ok()) << r.error().description();
+    ASSERT_EQ(r->warnings.size(), static_cast<std::size_t>(kMovedWarnings) + 1);
+    EXPECT_EQ(r->warnings[kMovedWarnings - 1],
+              "20番目のウェイポイント（22行目）は別のプログラムで位置が変わっているため、"
+              "緯度・経度は位置から作ります");
+    EXPECT_EQ(r->warnings.back(),
+              "ほかに 5点のウェイポイントも別のプログラムで位置が変わっているため、"
+              "緯度・経度は位置から作ります");
+    EXPECT_EQ(r->points.back().exact->latitude, "");
+}
+
 // Ten levels of ten: a billion "lol"s, 3 GB, if anything expanded them.
 std::string billionLaughs(const std::string& use) {
     std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [\n <!ENTITY lol \"lol\">\n";
@@ -536,10 +799,19 @@ TEST(GpxRead, BillionLaughsNeverExpands) {
     EXPECT_EQ(r.error().detail,
               "文書型宣言（DOCTYPE）のある GPX は読みません（実体の展開を防ぐため）");
 
-    // Behind the refusal: pugixml reads the declarations without expanding what they declare.
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(bomb.c_str(), pugi::parse_default | pugi::parse_doctype));
-    EXPECT_STREQ(doc.child("gpx").child("wpt").child_value("name"), "&lol9;");
+    // The parser stops where the DOCTYPE starts: nothing after it is read, not even a subset
+    // that never ends, so no entity is ever declared.
+    const Result<ExchangeRead> cut = readGpxFromBytes(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [\n <!ENTITY lol \"" + std::string(1 << 20, 'x'));
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error().line, 2);
+    EXPECT_EQ(cut.error().detail, r.error().detail);
+    // And without a declaration a reference to an entity is an error, never text.
+    const Result<ExchangeRead> undeclared =
+        readGpxFromBytes(billionLaughs("&lol9;").substr(bomb.find("]>\n") + 3));
+    ASSERT_FALSE(undeclared.ok());
+    EXPECT_EQ(undeclared.error().description(),
+              "1行目: ファイルの形式が正しくありません（定義されていない実体参照があります）");
 }
 
 TEST(GpxRead, FilesOnDisk) {
@@ -558,20 +830,17 @@ TEST(GpxRead, FilesOnDisk) {
     EXPECT_EQ(folder.error().description(), "ファイルではなくフォルダーです");
 }
 
-TEST(GpxRead, A100MegabyteFileIsTooLarge) {
+// No size is too large: past what a whole read once allowed (64 MiB), a file is read in pieces
+// and judged on what it holds.
+TEST(GpxRead, AFileOfAnySizeIsJudgedOnWhatItHolds) {
     TempDir dir;
     const std::string path = dir.path("huge.gpx");
     writeBytes(path, gpx(""));
-    ASSERT_EQ(::truncate(path.c_str(), 100L << 20), 0);  // sparse: no disk is used
+    ASSERT_EQ(::truncate(path.c_str(), 100L << 20), 0);  // sparse: NUL bytes, and no disk used
     const Result<ExchangeRead> r = readGpx(path);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().description(), "ファイルが大きすぎます");
-
-    // At the limit the file is read and judged on what it holds.
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxExchangeBytes)), 0);
-    const Result<ExchangeRead> below = readGpx(path);
-    ASSERT_FALSE(below.ok());
-    EXPECT_NE(below.error().kind, ErrorKind::TooLarge);
+    EXPECT_EQ(r.error().description(),
+              "4行目: ファイルの形式が正しくありません（XML で使えない文字（U+0000）があります）");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace ridgemap::data {
 namespace {
 
 using testing::FileSizeLimit;
+using testing::kindOf;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
@@ -344,6 +345,33 @@ TEST(CreateDataFile, FailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_FALSE(createDataFile(dir.path("kita.mnd/inner.mnd")));
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(dir.listing(), (std::set<std::string>{"folder.mnd", "kita.mnd"}));
+}
+
+// Anything already under the name stays as it was: a data file, some other file, a folder, a
+// link to a file and a link that leads nowhere (made, it would put a file where the link points).
+TEST(CreateDataFile, RefusingLeavesWhateverIsThere) {
+    TempDir dir;
+    const std::string old = "MeshSize=-1\r\n" + layoutRecord(kengamine()).bytes;
+    writeBytes(dir.path("kita.mnd"), old);
+    writeBytes(dir.path("other.dat"), "notes\r\n");
+    std::filesystem::create_directory(dir.path("folder.mnd"));
+    std::filesystem::create_symlink("kita.mnd", dir.path("link.mnd"));
+    std::filesystem::create_symlink("nowhere.mnd", dir.path("dangling.mnd"));
+    const auto before = dir.listing();
+    for (const char* name : {"kita.mnd", "other.dat", "folder.mnd", "link.mnd", "dangling.mnd"}) {
+        EXPECT_EQ(kindOf(createDataFile(dir.path(name), ExistingFile::Refuse)),
+                  ErrorKind::AlreadyExists)
+            << name;
+    }
+    EXPECT_EQ(readBytes(dir.path("kita.mnd")), old);
+    EXPECT_EQ(readBytes(dir.path("other.dat")), "notes\r\n");
+    EXPECT_EQ(dir.listing(), before);
+
+    EXPECT_TRUE(createDataFile(dir.path("new.dat"), ExistingFile::Refuse));
+    EXPECT_EQ(readBytes(dir.path("new.dat")), "-1\r\n");
+    EXPECT_EQ(kindOf(createDataFile(dir.path("new.txt"), ExistingFile::Refuse)),
+              ErrorKind::NotADataFile);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("new.txt")));
 }
 
 TEST(CreateDataFile, ReplacesTheFileALinkPointsTo) {

@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "../data/testfiles.hpp"
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
+#include "data/csv.hpp"
+#include "data/gpx.hpp"
 #include "data/pointfile.hpp"
 #include "session/session.hpp"
 
@@ -109,6 +116,128 @@ TEST(Export, RoundTripsGiveTheSameRecords) {
     }
 }
 
+// Records numbered through, as many as batches of export and import take several of, with a
+// line the reader cannot take apart after every 700th.
+std::string manyRecords(int count) {
+    std::string bytes = "MeshSize=-1\r\n";
+    for (int i = 1; i <= count; ++i) {
+        const int seconds = i % 3600;
+        bytes +=
+            line({"P" + std::to_string(i),
+                  core::formatNumber(35 + seconds / 60 / 100.0 + seconds % 60 / 10000.0, "00.0000"),
+                  "138.4339", std::to_string(i % 4000), "", "", i % 3 == 0 ? "峰" : ""});
+        if (i % 700 == 0) bytes += "broken\r\n";
+    }
+    return bytes;
+}
+
+// Export and import go some hundreds of points at a time: the file is the one a single pass
+// writes, the passed lines come in order, and every point comes back in its place.
+TEST(Export, ManyRecordsGoOutAsOnePassWouldWriteThem) {
+    const data::PointDocument document(manyRecords(2000));
+    std::vector<data::ExchangePoint> all;
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        if (document.line(i).kind != data::LineKind::Record) continue;
+        const Record r = document.record(i);
+        all.push_back(data::exchangePoint(r, core::DR(core::val(r.latitude)),
+                                          core::DR(core::val(r.longitude))));
+    }
+    ASSERT_EQ(all.size(), 2000u);
+    for (const ExchangeFormat format : {ExchangeFormat::Gpx, ExchangeFormat::Csv}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const auto out = exportPoints(document, format, Datum::Jgd2000);
+        ASSERT_TRUE(out.ok()) << out.error().description();
+        EXPECT_EQ(out->bytes,
+                  format == ExchangeFormat::Gpx ? *data::gpxBytes(all) : *data::csvBytes(all));
+        EXPECT_EQ(out->points, 2000u);
+        ASSERT_EQ(out->passed.size(), 2u);
+        EXPECT_EQ(out->passed[0].line, 702);
+        EXPECT_EQ(out->passed[1].line, 1403);
+
+        const auto plan = planImportFromBytes(out->bytes, format, Datum::Jgd2000);
+        ASSERT_TRUE(plan.ok()) << plan.error().description();
+        ASSERT_EQ(plan->points.size(), 2000u);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            ASSERT_EQ(plan->points[i].record, *all[i].exact) << i;
+            ASSERT_EQ(plan->points[i].source.item, static_cast<long>(i) + 1);
+        }
+        EXPECT_EQ(chosenRecords(ImportPlan(*plan)), chosenRecords(*plan));
+    }
+}
+
+// Whatever batch a record falls in, export passes over exactly the records the record check
+// refuses, in its words, with the "-1" lines the reader passes over among them in the file's
+// order, and carries every other one.
+TEST(Export, EveryBatchPassesOverWhatTheCheckRefuses) {
+    std::string bytes = "MeshSize=-1\r\n";
+    std::vector<data::ExchangePoint> carried;
+    for (int i = 1; i <= 1600; ++i) {
+        Record r{"P" + std::to_string(i), "35.1000", "138.4339", "1", "", "", ""};
+        if (i % 500 == 0) r.latitude = "95.0000";
+        if (i % 530 == 0) r.comment = "K-15";
+        if (i % 610 == 0) r.longitude = "138.6000";
+        bytes += line(r);
+        if (i % 500 != 0 && i % 530 != 0 && i % 610 != 0) {
+            carried.push_back(data::exchangePoint(r, core::DR(core::val(r.latitude)),
+                                                  core::DR(core::val(r.longitude))));
+        }
+    }
+    const std::string range = "緯度は-90〜90度の範囲で入力してください";
+    const std::string minusOne = "「-1」を含むデータは読み込まれません";
+    const std::string sixty = "経度の分と秒は60未満で入力してください";
+    const std::vector<std::pair<long, std::string>> expected = {
+        {501, range},     {531, minusOne}, {611, sixty},  {1001, range},
+        {1061, minusOne}, {1221, sixty},   {1501, range}, {1591, minusOne},
+    };
+    const data::PointDocument document(bytes);
+    for (const ExchangeFormat format : {ExchangeFormat::Gpx, ExchangeFormat::Csv}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const auto out = exportPoints(document, format, Datum::Jgd2000);
+        ASSERT_TRUE(out.ok()) << out.error().description();
+        std::vector<std::pair<long, std::string>> passed;
+        for (const PassedLine& p : out->passed) passed.emplace_back(p.line, p.why);
+        EXPECT_EQ(passed, expected);
+        EXPECT_EQ(out->points, carried.size());
+        EXPECT_EQ(out->bytes, format == ExchangeFormat::Gpx ? *data::gpxBytes(carried)
+                                                            : *data::csvBytes(carried));
+    }
+}
+
+// A write that fails on the way ends the export with it; into a file, the old one stays as it
+// was, with no temporary file left beside it.
+TEST(Export, AFailedWriteOnTheWayLeavesTheOldFile) {
+    class FailingSink final : public data::ByteSink {
+      public:
+        data::Status write(std::string_view) override {
+            ++writes;
+            return data::Error{data::ErrorKind::WriteFailed, 0, 5};
+        }
+        int writes = 0;
+    };
+    const data::PointDocument document(manyRecords(3000));
+    FailingSink sink;
+    const auto failed = exportPoints(document, ExchangeFormat::Gpx, Datum::Jgd2000, sink);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), data::Error(data::ErrorKind::WriteFailed, 0, 5));
+    EXPECT_EQ(sink.writes, 1);  // nothing more was made once the first write failed
+
+    data::testing::TempDir dir;
+    const std::string out = dir.path("out.gpx");
+    data::testing::writeBytes(out, "old");
+    {
+        data::testing::FileSizeLimit limit(400 << 10);  // a few buffers, not the whole file
+        const auto full = exportToFile(document, ExchangeFormat::Gpx, Datum::Jgd2000, out);
+        ASSERT_FALSE(full.ok());
+        EXPECT_EQ(full.error().kind, data::ErrorKind::DiskFull);
+    }
+    EXPECT_EQ(data::testing::readBytes(out), "old");
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"out.gpx"});
+    const auto written = exportToFile(document, ExchangeFormat::Gpx, Datum::Jgd2000, out);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(data::testing::readBytes(out),
+              exportPoints(document, ExchangeFormat::Gpx, Datum::Jgd2000)->bytes);
+}
+
 // Points that come in without our texts: made from the WGS 84 position on the chosen datum, and
 // our own texts dropped when the file is read on the other datum than it was written on.
 TEST(Import, PositionsOnTheDataFilesDatum) {
@@ -174,6 +303,61 @@ TEST(Import, RegistersRefusalsAndAnEditedName) {
     EXPECT_EQ(wave.record.name, "A\uFF5EB");
     EXPECT_TRUE(wave.chosen);
     EXPECT_EQ(chosenRecords(*plan).size(), 3u);
+}
+
+// A file whose name says no format is told by its first character; the encoding the user names
+// reaches the reader.
+TEST(Import, FormatByTheFirstCharacterAndTheUsersEncoding) {
+    data::testing::TempDir dir;
+    const std::string gpx =
+        "<gpx version=\"1.1\" creator=\"t\"><wpt lat=\"35.5\" lon=\"136.5\"><name>G</name>"
+        "<ele>1</ele></wpt></gpx>\n";
+    // ﾃｽ in CP932 is C3 BD, which UTF-8 reads as ý.
+    const std::string kana = *data::encodeCp932("name,lat,lon,ele\r\nﾃｽ,35.5,136.5,1\r\n");
+    const struct {
+        std::string bytes;
+        data::TextEncoding encoding;
+        const char* name;
+    } cases[] = {
+        {gpx, data::TextEncoding::Guess, "G"},
+        {"\xEF\xBB\xBF \r\n" + gpx, data::TextEncoding::Guess, "G"},
+        {"name,lat,lon,ele\r\nC,35.5,136.5,1\r\n", data::TextEncoding::Guess, "C"},
+        {kana, data::TextEncoding::Guess, "ý"},
+        {kana, data::TextEncoding::Cp932, "ﾃｽ"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.path("points");
+        data::testing::writeBytes(path, c.bytes);
+        const auto plan = planImport(path, Datum::Jgd2000, c.encoding);
+        ASSERT_TRUE(plan.ok()) << plan.error().description();
+        ASSERT_EQ(plan->points.size(), 1u);
+        EXPECT_EQ(plan->points[0].record.name, c.name);
+    }
+}
+
+// A plan that fails on its way (here the datum conversion, with no proj.db to be found) ends the
+// import with its error, and the reading, far from done, stops with it.
+TEST(Import, APlanThatFailsStopsTheReading) {
+    std::string gpx = "<gpx version=\"1.1\" creator=\"t\">\n";
+    for (int i = 0; i < 20000; ++i) {
+        gpx += "<wpt lat=\"35.5\" lon=\"136.5\"><name>P</name><ele>1</ele></wpt>\n";
+    }
+    gpx += "</gpx>\n";
+    data::testing::TempDir empty;
+    const char* old = std::getenv("PROJ_DATA");
+    const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("PROJ_DATA", empty.dir().c_str(), 1);
+    // PROJ is set up once a thread: this one has not used it yet.
+    std::thread([&] {
+        const auto plan = planImportFromBytes(gpx, ExchangeFormat::Gpx, Datum::Tokyo);
+        ASSERT_FALSE(plan.ok());
+        EXPECT_EQ(plan.error().kind, data::ErrorKind::NoGeodesyData);
+    }).join();
+    if (kept) {
+        ::setenv("PROJ_DATA", kept->c_str(), 1);
+    } else {
+        ::unsetenv("PROJ_DATA");
+    }
 }
 
 class ImportIntoFile : public ::testing::Test {

@@ -250,11 +250,21 @@ TEST_F(ScanSession, AClickWritesTheRulerDistancesAndComputes) {
               (Writes{{Field::Latitude, "35.4730"}, {Field::Longitude, "136.4115"}}));
 }
 
+// A click that measures nothing empties the position of the point before, so that it is not
+// registered with the next name; it writes nothing else.
+const Writes kNoPosition{{Field::Latitude, ""}, {Field::Longitude, ""}};
+
 TEST_F(ScanSession, ClicksThatMeasureNothing) {
     sides("370", "370", "452", "452");
-    EXPECT_EQ(session.locateOnScan(f, {2260, 1850}).note, msg::kScanNoFrame);
-    session.scanShown(path("a.png"));
-    EXPECT_EQ(session.locateOnScan(f, {2260, 1850}).note, msg::kScanNoFrame);
+    f[Field::Latitude] = "35.4600";
+    f[Field::Longitude] = "136.3900";
+    for (const bool shown : {false, true}) {
+        if (shown) session.scanShown(path("a.png"));
+        const ScanClick unframed = session.locateOnScan(f, {2260, 1850});
+        EXPECT_EQ(unframed.note, msg::kScanNoFrame);
+        EXPECT_EQ(unframed.outcome.writes, kNoPosition);
+        EXPECT_FALSE(unframed.outcome.message);
+    }
     framedScan();
 
     const struct {
@@ -270,21 +280,26 @@ TEST_F(ScanSession, ClicksThatMeasureNothing) {
         SCOPED_TRACE(testing::Message() << p.at.x << ", " << p.at.y);
         const ScanClick click = session.locateOnScan(f, p.at);
         EXPECT_EQ(click.note, p.measured ? "" : msg::kScanOutsideFrame);
-        EXPECT_EQ(click.outcome.writes.empty(), !p.measured);
+        if (p.measured) {
+            EXPECT_EQ(click.outcome.writes.size(), 6u);  // four distances and the position
+            EXPECT_NE(click.outcome.writes.back().second, "");
+        } else {
+            EXPECT_EQ(click.outcome.writes, kNoPosition);
+        }
     }
 
     // What the compute command says when the sheet is not all there; the distances of a frame
-    // that cannot be measured are not written.
+    // that cannot be measured are not written, and no position stays.
     sides("370", "", "452", "452");
     const ScanClick partial = session.locateOnScan(f, {2260, 1850});
     EXPECT_EQ(partial.outcome.message, msg::kMissingInput);
-    EXPECT_TRUE(partial.outcome.writes.empty());
+    EXPECT_EQ(partial.outcome.writes, kNoPosition);
 
     sides("", "", "", "");
     f[Field::South].clear();
     const ScanClick noCorner = session.locateOnScan(f, {2260, 1850});
     EXPECT_EQ(noCorner.outcome.message, msg::kMissingInput);
-    EXPECT_TRUE(noCorner.outcome.writes.empty());
+    EXPECT_EQ(noCorner.outcome.writes, kNoPosition);
     ASSERT_TRUE(noCorner.outcome.error);
     EXPECT_EQ(noCorner.outcome.error->kind, data::ErrorKind::NotANumber);
 
@@ -292,7 +307,7 @@ TEST_F(ScanSession, ClicksThatMeasureNothing) {
     sides("370", "370", "452", "0");
     const ScanClick flat = session.locateOnScan(f, {2260, 1850});
     EXPECT_EQ(flat.outcome.message, msg::kCannotCompute);
-    EXPECT_TRUE(flat.outcome.writes.empty());
+    EXPECT_EQ(flat.outcome.writes, kNoPosition);
 }
 
 TEST_F(ScanSession, TheDataFilesPointsOnTheSheetAreMarkedOnTheScan) {

@@ -118,6 +118,53 @@ TEST_F(SessionTest, RoadOfOnePoint) {
     EXPECT_TRUE(session.identify(MouseButton::Left, 3020, 2010).writes.empty());
 }
 
+// A compute that cannot compute leaves no position to be registered with the next name.
+TEST_F(SessionTest, ComputeThatCannotComputeEmptiesThePosition) {
+    const std::vector<std::pair<Field, std::string>> noPosition{{Field::Latitude, ""},
+                                                                {Field::Longitude, ""}};
+    f[Field::FromBottom] = "185";  // no distance across
+    const Outcome missing = session.compute(f);
+    EXPECT_EQ(missing.message, msg::kMissingInput);
+    EXPECT_EQ(missing.writes, noPosition);
+    EXPECT_EQ(missing.focus, Field::Name);
+
+    f[Field::FromLeft] = "226";
+    f[Field::BottomSide] = "0";
+    const Outcome flat = session.compute(f);
+    EXPECT_EQ(flat.message, msg::kCannotCompute);
+    EXPECT_EQ(flat.writes, noPosition);
+    EXPECT_EQ(flat.focus, Field::LeftSide);
+}
+
+// The window redraws the canvas for a new data file only while it shows a sheet: show map has
+// drawn one, a failed read included, and the corner still describes one.
+TEST_F(SessionTest, ASheetIsShownOnceShowMapHasDrawnOne) {
+    EXPECT_FALSE(session.showsSheet(f));
+    asker.paths.push_back(path("KITA.MND"));
+    const Outcome made = session.newDataFile(asker);
+    EXPECT_TRUE(made.dataFileChosen);
+    f[Field::South].clear();
+    EXPECT_EQ(session.showMap(f).message, msg::kNoSheetCorner);
+    f[Field::South] = "35.4500";
+    EXPECT_FALSE(session.showsSheet(f));  // refused before it drew anything
+
+    open(path("missing.mnd"));
+    EXPECT_EQ(session.showMap(f).message, msg::cannotRead(0));
+    EXPECT_TRUE(session.showsSheet(f));
+    f[Field::West] = "136.37x";
+    EXPECT_FALSE(session.showsSheet(f));
+    f[Field::West] = "136.3730";
+
+    // Only a command that chose a file says so; a cancelled one and a kept file do not.
+    asker.paths.push_back("");
+    EXPECT_FALSE(session.openDataFile(asker).dataFileChosen);
+    asker.paths.push_back(path("KITA.MND"));
+    asker.answers.push_back(Answer::No);  // not replaced
+    EXPECT_FALSE(session.newDataFile(asker).dataFileChosen);
+    asker.paths.push_back(path("KITA.MND"));
+    EXPECT_TRUE(session.openDataFile(asker).dataFileChosen);
+}
+
 TEST_F(SessionTest, ShowMapVerdicts) {
     const struct {
         data::ReadReport report;

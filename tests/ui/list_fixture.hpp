@@ -48,15 +48,15 @@ class ListWindowTest : public WindowTest {
     void useFile(const std::string& bytes) {
         writeBytes(file, bytes);
         prompts->paths.push_back(file);
-        menu("MNUDO");
+        menu(kOpenDataFile);
     }
     void sheet() {
-        QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
-        field("Text3")->setText("35.4500");
-        field("Text4")->setText("136.3730");
+        QTest::mouseClick(child<QRadioButton>(kScale25000), Qt::LeftButton);
+        field(kSouth)->setText("35.4500");
+        field(kWest)->setText("136.3730");
     }
     ui::ListWindow* openList() {
-        menu("MNUDL");
+        menu(kShowList);
         ui::ListWindow* list = window->listWindow();
         EXPECT_NE(list, nullptr);
         if (!list) return nullptr;

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <utility>
+#include <vector>
 
 #include "testsystem/system.hpp"
 #include "window_fixture.hpp"
@@ -17,9 +19,9 @@ class BadInput : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
-        field("Text3")->setText("35.4500");
-        field("Text4")->setText("136.3730");
+        QTest::mouseClick(child<QRadioButton>(kScale25000), Qt::LeftButton);
+        field(kSouth)->setText("35.4500");
+        field(kWest)->setText("136.3730");
     }
     void open(const QString& action, const QString& f) {
         prompts->paths.push_back(f);
@@ -45,8 +47,10 @@ TEST_F(BadInput, DataFilesOfEveryShape) {
         bool opens;  // whether the open command takes the file as it is
     } cases[] = {
         {"binary", binary(), "みねあるきデータが読み込めません：1行目", "", false},
+        // The sheet the first case drew is shown: opening the good file drew its header's
+        // count, which a failed show map keeps.
         {"one 10 MB line without blanks", std::string(10 << 20, 'x'),
-         "みねあるきデータが読み込めません：1行目", "", false},
+         "みねあるきデータが読み込めません：1行目", "2", false},
         {"one 10 MB record", "A 35.4730 136.4115 1234 " + std::string(10 << 20, 'x'), nullptr, "2",
          true},
         {"NUL bytes", std::string("A\0B 35.4730 136.4115 1 \r\n", 25), nullptr, "2", false},
@@ -63,14 +67,13 @@ TEST_F(BadInput, DataFilesOfEveryShape) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         prompts->messages.clear();
-        child<QLabel>("Label30")->clear();
+        child<QLabel>(kCount)->clear();
         writeBytes(good, "MeshSize=-1\r\n");
-        open("MNUDO", good);
+        open(kOpenDataFile, good);
         const QString f = path("bad.mnd");
         writeBytes(f, c.bytes);
-        open("MNUDO", f);
+        open(kOpenDataFile, f);
         if (c.opens) {
-            EXPECT_TRUE(prompts->messages.empty());
             EXPECT_EQ(window->currentDataFile(), f);
         } else {
             ASSERT_EQ(prompts->messages.size(), 1u);
@@ -81,14 +84,22 @@ TEST_F(BadInput, DataFilesOfEveryShape) {
             prompts->messages.clear();
             writeBytes(good, c.bytes);
         }
-        click("Command4");
+        // From the second file on a sheet is shown, and opening a file draws it on the sheet as
+        // show map does, with the same message; a refused file draws nothing.
+        const std::vector<ShownMessage> atOpen = std::exchange(prompts->messages, {});
+        click(kShowMap);
+        if (c.opens && &c != &cases[0]) {
+            EXPECT_EQ(atOpen, prompts->messages);
+        } else {
+            EXPECT_TRUE(atOpen.empty());
+        }
         if (c.message) {
             ASSERT_EQ(prompts->messages.size(), 1u);
             EXPECT_EQ(prompts->messages[0], (ShownMessage{c.message, 0, kError}));
         } else {
             EXPECT_TRUE(prompts->messages.empty());
         }
-        EXPECT_EQ(labelText(30), c.count);
+        EXPECT_EQ(labelText(kCount), c.count);
         EXPECT_TRUE(readBytes(c.opens ? f : good) == c.bytes);  // reading changes nothing
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);     // the busy cursor is gone
     }
@@ -97,11 +108,11 @@ TEST_F(BadInput, DataFilesOfEveryShape) {
 TEST_F(BadInput, PointsReadFromDamagedBytesAreStillIdentified) {
     const QString f = path("bad.mnd");
     writeBytes(f, "\x80\xff\xfc 35.4730 136.4115 1 \r\n");
-    open("MNUDO", f);
-    click("Command4");
+    open(kOpenDataFile, f);
+    click(kShowMap);
     rightClick(3000, 2000);
-    EXPECT_EQ(text1(17)->text(), QString::fromUtf8("\uFFFD\uFFFD\uFFFD "));
-    EXPECT_EQ(text1(20)->text(), "1");
+    EXPECT_EQ(field(kShownName)->text(), QString::fromUtf8("\uFFFD\uFFFD\uFFFD "));
+    EXPECT_EQ(field(kShownElevation)->text(), "1");
 }
 
 TEST_F(BadInput, SettingsFilesOfEveryShape) {
@@ -123,20 +134,22 @@ TEST_F(BadInput, SettingsFilesOfEveryShape) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         prompts->messages.clear();
-        field("Text2")->setText("unchanged");
+        field(kSheetName)->setText("unchanged");
         const QString f = path("bad.CFG");
         writeBytes(f, c.bytes);
-        open("MNUJO", f);
+        open(kOpenSettings, f);
         ASSERT_EQ(prompts->messages.size(), 1u);
         EXPECT_EQ(prompts->messages[0], failed);
-        EXPECT_EQ(field("Text2")->text(), "unchanged");
+        EXPECT_EQ(field(kSheetName)->text(), "unchanged");
         EXPECT_TRUE(readBytes(f) == c.bytes);
     }
 }
 
 TEST_F(BadInput, SavesThatCannotBeMadeLeaveEverythingWhole) {
-    field("Text2")->setText("白山");
-    for (int i = 2; i <= 5; ++i) text1(i)->setText("370");
+    field(kSheetName)->setText("白山");
+    for (const char* side : {kLeftSide, kRightSide, kTopSide, kBottomSide}) {
+        field(side)->setText("370");
+    }
     const QString plain = path("plain");
     writeBytes(plain, "keep");
     const QString folder = path("folder.CFG");
@@ -150,12 +163,12 @@ TEST_F(BadInput, SavesThatCannotBeMadeLeaveEverythingWhole) {
         QString target;
         ShownMessage message;
     } cases[] = {
-        {"MNUJS", plain + "/a.CFG", {"条件設定ファイルを作成出来ませんでした", 0, kError}},
-        {"MNUJS", folder, {"条件設定ファイルを作成出来ませんでした", 0, kError}},
-        {"MNUGS", plain + "/a.BMP", {"画像を保存出来ませんでした", 48, kError}},
-        {"MNUGS", folderBmp, {"画像を保存出来ませんでした", 48, kError}},
-        {"MNUDS", plain + "/a.MND", {"データファイルを作成出来ませんでした", 48, kError}},
-        {"MNUDS", folderMnd, {"データファイルを作成出来ませんでした", 48, kError}},
+        {kSaveSettings, plain + "/a.CFG", {"条件設定ファイルを作成出来ませんでした", 0, kError}},
+        {kSaveSettings, folder, {"条件設定ファイルを作成出来ませんでした", 0, kError}},
+        {kSaveImage, plain + "/a.BMP", {"画像を保存出来ませんでした", 48, kError}},
+        {kSaveImage, folderBmp, {"画像を保存出来ませんでした", 48, kError}},
+        {kNewDataFile, plain + "/a.MND", {"データファイルを作成出来ませんでした", 48, kError}},
+        {kNewDataFile, folderMnd, {"データファイルを作成出来ませんでした", 48, kError}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.toStdString());
@@ -176,21 +189,21 @@ TEST_F(BadInput, SavesThatCannotBeMadeLeaveEverythingWhole) {
 TEST_F(BadInput, AppendingToAFullDiskIsReportedNotLost) {
     const QString one = path("one.mnd");  // a file of one line brings the count to 2
     writeBytes(one, "MeshSize=-1\r\n");
-    open("MNUDO", one);
-    click("Command4");
-    ASSERT_EQ(labelText(30), "2");
-    text1(6)->setText("剣ヶ峰");
-    text1(7)->setText("35.4730");
-    text1(8)->setText("136.4115");
-    text1(9)->setText("1234");
+    open(kOpenDataFile, one);
+    click(kShowMap);
+    ASSERT_EQ(labelText(kCount), "2");
+    field(kName)->setText("剣ヶ峰");
+    field(kLatitude)->setText("35.4730");
+    field(kLongitude)->setText("136.4115");
+    field(kElevation)->setText("1234");
     if (!testsystem::FileSizeLimit::available()) GTEST_SKIP() << testsystem::kNoFileSizeLimit;
     {
         // Every write past 20 bytes fails, as on a full disk (EFBIG, SIGXFSZ ignored).
         const testsystem::FileSizeLimit limit(20);
-        click("Command3");
+        click(kRegister);
     }
     EXPECT_EQ(prompts->messages.back(), (ShownMessage{"データを登録出来ませんでした", 48, kError}));
-    EXPECT_EQ(labelText(30), "2");
+    EXPECT_EQ(labelText(kCount), "2");
     EXPECT_EQ(window->table().entry(3).name, "");
     EXPECT_EQ(readBytes(one), "MeshSize=-1\r\n");
 
@@ -198,7 +211,7 @@ TEST_F(BadInput, AppendingToAFullDiskIsReportedNotLost) {
     const QString device = path("full.mnd");
     ASSERT_TRUE(QFile::link("/dev/full", device));
     prompts->messages.clear();
-    open("MNUDO", device);
+    open(kOpenDataFile, device);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0], (ShownMessage{"ファイルを開けませんでした", 0, kError}));
     EXPECT_EQ(window->currentDataFile(), one);

@@ -14,17 +14,17 @@ const QString kError = QStringLiteral("エラーメッセージ");
 class Details : public WindowTest {
   protected:
     void point(const QString& name, const QString& attribute = {}) {
-        type(text1(6), name);
-        type(text1(7), "35.4730");
-        type(text1(8), "136.4115");
-        type(text1(9), "1234");
-        if (!attribute.isEmpty()) type(text1(11), attribute);
+        type(field(kName), name);
+        type(field(kLatitude), "35.4730");
+        type(field(kLongitude), "136.4115");
+        type(field(kElevation), "1234");
+        if (!attribute.isEmpty()) type(field(kAttribute), attribute);
     }
     QString dataFile(const std::string& bytes) {
         const QString f = path("KITA.MND");
         writeBytes(f, bytes);
         prompts->paths.push_back(f);
-        menu("MNUDO");
+        menu(kOpenDataFile);
         return f;
     }
     const ShownMessage& last() const { return prompts->messages.back(); }
@@ -45,9 +45,9 @@ TEST_F(Details, AFieldTooLongSaysItsRoom) {
         SCOPED_TRACE(c.text.toStdString());
         const QString f = dataFile("MeshSize=-1\r\n");
         prompts->messages.clear();
-        click("Command1");
+        click(kClear);
         point(c.name, c.attribute);
-        click("Command3");
+        click(kRegister);
         ASSERT_EQ(prompts->messages.size(), 1u);
         EXPECT_EQ(last(), (ShownMessage{c.text, 48, kError}));
         EXPECT_EQ(last().detail, c.detail);
@@ -57,11 +57,11 @@ TEST_F(Details, AFieldTooLongSaysItsRoom) {
 
 // A file that cannot be read or made names the file, the line where there is one, and why.
 TEST_F(Details, AFileThatCannotBeReadSaysWhereAndWhy) {
-    QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
-    field("Text3")->setText("35.4500");
-    field("Text4")->setText("136.3730");
+    QTest::mouseClick(child<QRadioButton>(kScale25000), Qt::LeftButton);
+    field(kSouth)->setText("35.4500");
+    field(kWest)->setText("136.3730");
     const QString data = dataFile("MeshSize=-1\r\nA 35.4730 136.4115 1234 \r\n\r\n");
-    click("Command4");
+    click(kShowMap);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(last(), (ShownMessage{"みねあるきデータが読み込めません：3行目", 0, kError}));
     EXPECT_EQ(last().detail, "ファイル：" + QDir::toNativeSeparators(data) +
@@ -69,7 +69,7 @@ TEST_F(Details, AFileThatCannotBeReadSaysWhereAndWhy) {
 
     const QString missing = path("none.CFG");
     prompts->paths.push_back(missing);
-    menu("MNUJO");
+    menu(kOpenSettings);
     EXPECT_EQ(last(), (ShownMessage{"ファイルを開けませんでした", 48, kError}));
     EXPECT_EQ(last().detail, "ファイル：" + QDir::toNativeSeparators(missing) +
                                  "\nファイルが見つかりません (ENOENT)");
@@ -77,14 +77,14 @@ TEST_F(Details, AFileThatCannotBeReadSaysWhereAndWhy) {
     const QString folder = path("folder.MND");
     ASSERT_TRUE(QDir().mkpath(folder));
     prompts->paths.push_back(folder);
-    menu("MNUDS");
+    menu(kNewDataFile);
     EXPECT_EQ(last(), (ShownMessage{"データファイルを作成出来ませんでした", 48, kError}));
     EXPECT_TRUE(last().detail.startsWith("ファイル：" + QDir::toNativeSeparators(folder) + "\n"))
         << last().detail.toStdString();
 
     // A dialog cancelled has nothing to say beyond its message.
     prompts->paths.push_back("");
-    menu("MNUDO");
+    menu(kOpenDataFile);
     EXPECT_EQ(last(), (ShownMessage{"ファイルを開けませんでした", 0, kError}));
     EXPECT_EQ(last().detail, "");
 }

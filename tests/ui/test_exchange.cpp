@@ -73,15 +73,15 @@ class Exchange : public WindowTest {
     using Script = std::function<void(QDialog&)>;
 
     void sheet() {
-        QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
-        field("Text3")->setText("35.4500");
-        field("Text4")->setText("136.3730");
+        QTest::mouseClick(child<QRadioButton>(kScale25000), Qt::LeftButton);
+        field(kSouth)->setText("35.4500");
+        field(kWest)->setText("136.3730");
     }
     QString openData(const QString& name, const std::string& bytes) {
         const QString f = path(name);
         writeBytes(f, bytes);
         prompts->paths.push_back(f);
-        menu("MNUDO");
+        menu(kOpenDataFile);
         return f;
     }
     void forget() {
@@ -109,14 +109,14 @@ class Exchange : public WindowTest {
     void exportTo(const QString& out, ExchangeFormat format, Datum datum) {
         prompts->dialogScripts.push_back(choose(format, datum));
         prompts->paths.push_back(out);
-        menu("MNUDE");
+        menu(kExportPoints);
     }
     // Imports a file with the preview accepted as it comes, or as the script leaves it.
     void importFrom(const QString& in, Datum datum, Script preview = press(Qt::Key_Return)) {
         prompts->paths.push_back(in);
         prompts->dialogScripts.push_back(choose(std::nullopt, datum));
         prompts->dialogScripts.push_back(std::move(preview));
-        menu("MNUDI");
+        menu(kImportPoints);
     }
     QRgb pixel(double xTwips, double yTwips) const {
         return window->canvas()->picture().pixel(ui::twipsToPixels(xTwips),
@@ -125,17 +125,17 @@ class Exchange : public WindowTest {
 };
 
 TEST_F(Exchange, TheCommandsFollowTheDataFilesOwnInTheirMenu) {
-    const QList<QAction*> items = child<QMenu>("MNUD")->actions();
+    const QList<QAction*> items = child<QMenu>(kDataFileMenu)->actions();
     const auto at = [&](const char* name) {
         for (qsizetype i = 0; i < items.size(); ++i) {
             if (items[i]->objectName() == name) return i;
         }
         return qsizetype{-1};
     };
-    EXPECT_EQ(at("MNUDO"), 1);
-    EXPECT_EQ(at("MNUDL"), 2);  // the list of the data file's own points first
-    EXPECT_EQ(at("MNUDE"), 3);
-    EXPECT_EQ(at("MNUDI"), 4);
+    EXPECT_EQ(at(kOpenDataFile), 1);
+    EXPECT_EQ(at(kShowList), 2);  // the list of the data file's own points first
+    EXPECT_EQ(at(kExportPoints), 3);
+    EXPECT_EQ(at(kImportPoints), 4);
 }
 
 // Every record out to either format on either datum, with the report of the lines passed over;
@@ -149,16 +149,16 @@ TEST_F(Exchange, ToEitherFormatOnEitherDatumAndBack) {
         const char* dialog;
         const char* filter;
     } cases[] = {
-        {ExchangeFormat::Csv, Datum::Jgd2000, "world.csv", "CommonDialog6", "CSV（*.CSV）|*.CSV"},
-        {ExchangeFormat::Gpx, Datum::Jgd2000, "world.gpx", "CommonDialog5", "GPX（*.GPX）|*.GPX"},
-        {ExchangeFormat::Csv, Datum::Tokyo, "tokyo.csv", "CommonDialog6", "CSV（*.CSV）|*.CSV"},
-        {ExchangeFormat::Gpx, Datum::Tokyo, "tokyo.gpx", "CommonDialog5", "GPX（*.GPX）|*.GPX"},
+        {ExchangeFormat::Csv, Datum::Jgd2000, "world.csv", kCsvDialog, "CSV（*.CSV）|*.CSV"},
+        {ExchangeFormat::Gpx, Datum::Jgd2000, "world.gpx", kGpxDialog, "GPX（*.GPX）|*.GPX"},
+        {ExchangeFormat::Csv, Datum::Tokyo, "tokyo.csv", kCsvDialog, "CSV（*.CSV）|*.CSV"},
+        {ExchangeFormat::Gpx, Datum::Tokyo, "tokyo.gpx", kGpxDialog, "GPX（*.GPX）|*.GPX"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out);
         forget();
         prompts->paths.push_back(source);
-        menu("MNUDO");
+        menu(kOpenDataFile);
         const QString out = path(c.out);
         exportTo(out, c.format, c.datum);
         EXPECT_EQ(prompts->ranDialogs, (std::vector<QString>{"ExportDialog"}));
@@ -192,7 +192,7 @@ TEST_F(Exchange, ToEitherFormatOnEitherDatumAndBack) {
         forget();
         const QString back = path(QStringLiteral("BACK%1.MND").arg(c.out));
         prompts->paths.push_back(back);
-        menu("MNUDS");
+        menu(kNewDataFile);
         importFrom(out, c.datum);
         EXPECT_EQ(prompts->ranDialogs,
                   (std::vector<QString>{"ImportDatumDialog", "ImportPreviewDialog"}));
@@ -209,8 +209,8 @@ TEST_F(Exchange, ImportWithAPointRenamedAndOneLeftOut) {
     sheet();
     const std::string old = "MeshSize=-1\r\n" + line(kRecords[1]);
     const QString data = openData("KITA.MND", old);
-    click("Command4");
-    ASSERT_EQ(labelText(30), "3");
+    click(kShowMap);
+    ASSERT_EQ(labelText(kCount), "3");
     const QString gpx = path("gps.gpx");
     writeBytes(gpx,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -266,7 +266,7 @@ TEST_F(Exchange, ImportWithAPointRenamedAndOneLeftOut) {
     EXPECT_EQ(readBytes(data), old + line({"A", "35.4730", "136.4115", "1234", "", "", ""}) +
                                    line({"北岳", "35.4600", "136.3900", "3193", "", "", ""}));
     // In the table and on the sheet after the count, as register puts a point.
-    EXPECT_EQ(labelText(30), "5");
+    EXPECT_EQ(labelText(kCount), "5");
     EXPECT_EQ(window->table().entry(4).name, "A");
     EXPECT_EQ(window->table().entry(5).name, "北岳");
     EXPECT_EQ(pixel(3000 + 30, 2000), kBlue);
@@ -298,11 +298,52 @@ TEST_F(Exchange, ImportOnTheTokyoDatum) {
         }
         QTest::keyClick(&d, Qt::Key_Return);
     });
-    menu("MNUDI");
+    menu(kImportPoints);
     EXPECT_EQ(accuracy, "世界測地系から日本測地系への変換（EPSG:15484、精度 約9 m）");
     EXPECT_EQ(cells, (QStringList{"原点", "35.3918", "139.4441", "25"}));
     EXPECT_EQ(readBytes(path("KITA.MND")),
               "MeshSize=-1\r\n" + line({"原点", "35.3918", "139.4441", "25", "", "", ""}));
+}
+
+// The import dialog's encoding is the one the file is read in: ﾃｽ written in CP932 is C3 BD, which
+// the guess reads as the UTF-8 ý, no character of a data file; Shift_JIS (CP932) reads it as
+// written. The guess comes back for the next file.
+TEST_F(Exchange, TheFileIsReadInTheEncodingChosenForIt) {
+    sheet();
+    const QString data = openData("KITA.MND", "MeshSize=-1\r\n");
+    const QString in = path("kana.csv");
+    writeBytes(in, *data::encodeCp932("name,lat,lon,ele\r\nﾃｽ,35.5,136.5,1\r\n"));
+    const struct {
+        const char* radio;
+        QString name, reason;
+        bool checked;  // the encoding the dialog came up with
+    } cases[] = {
+        {"EncodingGuess", "ý", "山名にファイルに書けない文字があります", true},
+        {"EncodingCp932", "ﾃｽ", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radio);
+        forget();
+        bool guessFirst = false;
+        QStringList cells;
+        prompts->paths.push_back(in);
+        prompts->dialogScripts.push_back([&](QDialog& d) {
+            guessFirst = d.findChild<QRadioButton*>("EncodingGuess")->isChecked();
+            QTest::mouseClick(d.findChild<QRadioButton*>(c.radio), Qt::LeftButton);
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        prompts->dialogScripts.push_back([&](QDialog& d) {
+            auto* table = d.findChild<QTableWidget*>("ImportTable");
+            cells << table->item(0, ImportPreviewDialog::Name)->text()
+                  << table->item(0, ImportPreviewDialog::Reason)->text();
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        menu("MNUDI");
+        EXPECT_EQ(guessFirst, c.checked);
+        EXPECT_EQ(cells, (QStringList{c.name, c.reason}));
+    }
+    EXPECT_EQ(readBytes(data),
+              "MeshSize=-1\r\n" + line({"ﾃｽ", "35.3000", "136.3000", "1", "", "", ""}));
 }
 
 TEST_F(Exchange, ABadFileEndsInItsPlaceWithNothingWritten) {
@@ -346,7 +387,7 @@ TEST_F(Exchange, ABadFileEndsInItsPlaceWithNothingWritten) {
 TEST_F(Exchange, AnAppendThatFailsSaysSo) {
     sheet();
     const QString data = openData("KITA.MND", "MeshSize=-1\r\n" + line(kRecords[1]));
-    click("Command4");
+    click(kShowMap);
     const QString in = path("in.csv");
     writeBytes(in, "name,lat_dms,lon_dms,ele\r\nA,35.4730,136.4115,1\r\n");
     ASSERT_TRUE(QFile::remove(data));
@@ -355,7 +396,7 @@ TEST_F(Exchange, AnAppendThatFailsSaysSo) {
     importFrom(in, Datum::Jgd2000);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0], (ShownMessage{"データを取り込めませんでした", 48, kError}));
-    EXPECT_EQ(labelText(30), "3");
+    EXPECT_EQ(labelText(kCount), "3");
     EXPECT_EQ(window->table().entry(4).name, "");  // not taken into the table either
 }
 
@@ -364,7 +405,7 @@ TEST_F(Exchange, CancelAtEachStepLeavesEverythingAsItWas) {
     sheet();
     const std::string old = "MeshSize=-1\r\n" + line(kRecords[1]);
     const QString data = openData("KITA.MND", old);
-    click("Command4");
+    click(kShowMap);
     const QString out = path("out.gpx");
     const QString in = path("in.csv");
     writeBytes(in, "name,lat_dms,lon_dms,ele\r\nA,35.4730,136.4115,1\r\n");
@@ -376,12 +417,12 @@ TEST_F(Exchange, CancelAtEachStepLeavesEverythingAsItWas) {
         std::vector<QString> ran;
         std::size_t fileDialogs;
     } cases[] = {
-        {"export dialog", "MNUDE", {press(Qt::Key_Escape)}, {out}, {"ExportDialog"}, 0},
-        {"export file dialog", "MNUDE", {press(Qt::Key_Return)}, {""}, {"ExportDialog"}, 1},
-        {"import file dialog", "MNUDI", {press(Qt::Key_Return)}, {""}, {}, 1},
-        {"import datum", "MNUDI", {press(Qt::Key_Escape)}, {in}, {"ImportDatumDialog"}, 1},
+        {"export dialog", kExportPoints, {press(Qt::Key_Escape)}, {out}, {"ExportDialog"}, 0},
+        {"export file dialog", kExportPoints, {press(Qt::Key_Return)}, {""}, {"ExportDialog"}, 1},
+        {"import file dialog", kImportPoints, {press(Qt::Key_Return)}, {""}, {}, 1},
+        {"import datum", kImportPoints, {press(Qt::Key_Escape)}, {in}, {"ImportDatumDialog"}, 1},
         {"import preview",
-         "MNUDI",
+         kImportPoints,
          {press(Qt::Key_Return), press(Qt::Key_Escape)},
          {in},
          {"ImportDatumDialog", "ImportPreviewDialog"},
@@ -398,7 +439,7 @@ TEST_F(Exchange, CancelAtEachStepLeavesEverythingAsItWas) {
         EXPECT_TRUE(prompts->messages.empty());
         EXPECT_FALSE(QFileInfo::exists(out));
         EXPECT_EQ(readBytes(data), old);
-        EXPECT_EQ(labelText(30), "3");
+        EXPECT_EQ(labelText(kCount), "3");
         prompts->dialogScripts.clear();
         prompts->paths.clear();
     }
@@ -421,7 +462,7 @@ TEST_F(Exchange, CancelAtEachStepLeavesEverythingAsItWas) {
 }
 
 TEST_F(Exchange, BothNeedADataFile) {
-    for (const char* action : {"MNUDE", "MNUDI"}) {
+    for (const char* action : {kExportPoints, kImportPoints}) {
         forget();
         prompts->dialogScripts.push_back(press(Qt::Key_Return));
         menu(action);
@@ -492,7 +533,7 @@ TEST_F(Exchange, DialogsRememberTheLastChoiceAndFile) {
         tokyo = d.findChild<QRadioButton*>("DatumTokyo")->isChecked();
         QTest::keyClick(&d, Qt::Key_Return);
     });
-    menu("MNUDE");  // the file dialog is cancelled
+    menu(kExportPoints);  // the file dialog is cancelled
     EXPECT_TRUE(csv && tokyo);
     ASSERT_EQ(prompts->dialogs.size(), 1u);
     EXPECT_EQ(prompts->dialogs[0].request.fileName, out);
@@ -502,10 +543,10 @@ TEST_F(Exchange, DialogsRememberTheLastChoiceAndFile) {
     prompts->paths.push_back(out);
     prompts->dialogScripts.push_back(
         [&](QDialog& d) { tokyo = d.findChild<QRadioButton*>("DatumTokyo")->isChecked(); });
-    menu("MNUDI");
+    menu(kImportPoints);
     EXPECT_TRUE(tokyo);
     ASSERT_EQ(prompts->dialogs.size(), 1u);
-    EXPECT_EQ(prompts->dialogs[0].request.name, "CommonDialog7");
+    EXPECT_EQ(prompts->dialogs[0].request.name, kExchangeDialog);
     EXPECT_FALSE(prompts->dialogs[0].save);
     const QString both =
         "GPX・CSV（*.GPX,*.CSV）|*.GPX;*.CSV|GPX（*.GPX）|*.GPX|CSV（*.CSV）|*.CSV";

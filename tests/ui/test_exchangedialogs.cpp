@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "support/scripted_prompts.hpp"
+#include "ui/controlnames.hpp"
 #include "ui/exchangedialogs.hpp"
 
 namespace ridgemap::test {
@@ -28,6 +29,7 @@ using data::Datum;
 using session::ExchangeFormat;
 using ui::ExchangeDialog;
 using ui::ImportPreviewDialog;
+using ui::control::kExchangeDialog;
 
 const QString kWorldToWorld = "世界測地系のまま（変換なし）";
 const QString kTokyoToWorld = "日本測地系から世界測地系への変換（EPSG:15484、精度 約9 m）";
@@ -95,6 +97,29 @@ TEST(ExchangeDialogs, ImportAsksTheDatumAloneAndEscCancels) {
     press(Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+// The import's encoding by its access keys; the guess to begin with. An export has none to ask.
+TEST(ExchangeDialogs, ImportAsksTheEncodingByAccessKeys) {
+    ExchangeDialog d(ExchangeDialog::Purpose::Import, {ExchangeFormat::Csv, Datum::Jgd2000});
+    ASSERT_NE(d.findChild<QGroupBox*>("EncodingGroup"), nullptr);
+    EXPECT_TRUE(d.findChild<QRadioButton*>("EncodingGuess")->isChecked());
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Guess);
+    showActive(d);
+    accessKey(Qt::Key_S);
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Cp932);
+    accessKey(Qt::Key_U);
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Utf8);
+    accessKey(Qt::Key_A);
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Guess);
+    accessKey(Qt::Key_T);  // the datum's keys still reach the datum
+    EXPECT_EQ(d.choice().datum, Datum::Tokyo);
+    EXPECT_EQ(d.choice().encoding, data::TextEncoding::Guess);
+
+    const ExchangeDialog exporting(ExchangeDialog::Purpose::Export,
+                                   {ExchangeFormat::Gpx, Datum::Jgd2000});
+    EXPECT_EQ(exporting.findChild<QGroupBox*>("EncodingGroup"), nullptr);
+    EXPECT_EQ(exporting.choice().encoding, data::TextEncoding::Guess);
 }
 
 // A plan of four points: a writable one, one whose name holds a blank, one without an
@@ -261,7 +286,7 @@ TEST(RealPrompts, ExchangeFileDialogAndTheWindowsOwnDialogs) {
         if (modal) modal->close();
     });
     EXPECT_EQ(prompts.openFile(ui::dialogRequest(session::Dialog::Exchange, {})), std::nullopt);
-    EXPECT_EQ(name, "CommonDialog7");
+    EXPECT_EQ(name, kExchangeDialog);
     EXPECT_EQ(filters, (QStringList{"GPX・CSV（*.GPX,*.CSV） (*.GPX *.CSV *.gpx *.csv)",
                                     "GPX（*.GPX） (*.GPX *.gpx)", "CSV（*.CSV） (*.CSV *.csv)"}));
 

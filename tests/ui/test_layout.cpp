@@ -26,19 +26,32 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
         const char* name;
         int left, top, width, height;  // twips on the client area
     } places[] = {
-        {"Frame1", 180, 225, 1725, 1875},     {"Option1", 330, 495, 1275, 315},
-        {"Text2", 495, 1575, 1275, 285},      {"Frame2", 180, 2385, 1725, 1185},
-        {"Text3", 765, 2715, 945, 270},       {"Text4", 735, 3165, 975, 270},
-        {"Frame3(0)", 165, 3885, 1725, 2025}, {"Text1(2)", 750, 4200, 975, 315},
-        {"Text1(5)", 750, 5460, 975, 315},    {"Frame4", 2025, 240, 2205, 3345},
-        {"Text1(6)", 2820, 570, 1215, 315},   {"Text1(12)", 2820, 3090, 1215, 315},
-        {"Frame6", 2040, 3870, 2205, 2025},   {"Text1(16)", 2850, 5430, 1215, 315},
-        {"Picture1", 5100, 570, 6075, 4065},  {"Label16", 4440, 495, 615, 225},
-        {"Label18", 10770, 4680, 795, 225},   {"Label23", 7485, 270, 2055, 255},
-        {"Frame5", 4785, 5100, 6585, 795},    {"Text1(17)", 5370, 5400, 1215, 315},
-        {"Text1(20)", 10260, 5400, 885, 315}, {"Command1", 390, 6105, 1740, 375},
-        {"Command3", 2325, 6660, 1755, 375},  {"Picture2", 5790, 6120, 510, 510},
-        {"Label28", 6465, 6180, 4305, 315},   {"Label30", 11025, 6915, 435, 240},
+        {kSheetFrame, 180, 225, 1725, 1875},
+        {kScale25000, 330, 495, 1275, 315},
+        {kSheetName, 495, 1575, 1275, 285},
+        {kCornerFrame, 180, 2385, 1725, 1185},
+        {kSouth, 765, 2715, 945, 270},
+        {kWest, 735, 3165, 975, 270},
+        {kSidesFrame, 165, 3885, 1725, 2025},
+        {kLeftSide, 750, 4200, 975, 315},
+        {kBottomSide, 750, 5460, 975, 315},
+        {kPointFrame, 2025, 240, 2205, 3345},
+        {kName, 2820, 570, 1215, 315},
+        {kComment, 2820, 3090, 1215, 315},
+        {kDistancesFrame, 2040, 3870, 2205, 2025},
+        {kFromBottom, 2850, 5430, 1215, 315},
+        {kCanvas, 5100, 570, 6075, 4065},
+        {kNorthEdge, 4440, 495, 615, 225},
+        {kEastEdge, 10770, 4680, 795, 225},
+        {kSheetTitle, 7485, 270, 2055, 255},
+        {kShownFrame, 4785, 5100, 6585, 795},
+        {kShownName, 5370, 5400, 1215, 315},
+        {kShownElevation, 10260, 5400, 885, 315},
+        {kClear, 390, 6105, 1740, 375},
+        {kRegister, 2325, 6660, 1755, 375},
+        {kIcon, 5790, 6120, 510, 510},
+        {kProgramTitle, 6465, 6180, 4305, 315},
+        {kCount, 11025, 6915, 435, 240},
     };
     const QWidget* client = window->centralWidget();
     EXPECT_EQ(client->size(), QSize(773, 483));  // 11595 x 7245 twips
@@ -59,9 +72,9 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
 
 TEST_F(WindowTest, CaptionsAndAccessKeys) {
     const std::pair<const char*, const char*> buttons[] = {
-        {"Command1", "データクリア（&C）"}, {"Command2", "緯度・経度計算（&K）"},
-        {"Command3", "データ登録（&T）"},   {"Command4", "地形図表示（&M）"},
-        {"Option1", "2.5万地形図"},         {"Option2", "5万地形図"},
+        {kClear, "データクリア（&C）"},  {kCompute, "緯度・経度計算（&K）"},
+        {kRegister, "データ登録（&T）"}, {kShowMap, "地形図表示（&M）"},
+        {kScale25000, "2.5万地形図"},    {kScale50000, "5万地形図"},
     };
     for (auto [name, caption] : buttons) {
         EXPECT_EQ(child<QAbstractButton>(name)->text(), QString::fromUtf8(caption)) << name;
@@ -70,23 +83,24 @@ TEST_F(WindowTest, CaptionsAndAccessKeys) {
         }
     }
     const std::pair<const char*, const char*> frames[] = {
-        {"Frame1", "地形図"},       {"Frame2", "地形図の緯度・経度"},
-        {"Frame3(0)", "図郭辺長"},  {"Frame4", "データの入力"},
-        {"Frame5", "データの表示"}, {"Frame6", "対象点の座標の入力"},
+        {kSheetFrame, "地形図"},       {kCornerFrame, "地形図の緯度・経度"},
+        {kSidesFrame, "図郭辺長"},     {kPointFrame, "データの入力"},
+        {kShownFrame, "データの表示"}, {kDistancesFrame, "対象点の座標の入力"},
     };
     for (auto [name, caption] : frames) {
         auto* frame = child<ui::CaptionFrame>(name);
         EXPECT_EQ(frame->title(), QString::fromUtf8(caption));
         EXPECT_EQ(frame->captionColour(), QColor(0, 0, 255)) << name;
     }
-    EXPECT_EQ(labelText(8), "山 　 名");
-    EXPECT_EQ(labelText(12), "ｲﾝﾃﾞｯｸｽ");
-    EXPECT_EQ(labelText(28), "みねあるきデータ作成支援ツール");
-    EXPECT_EQ(labelText(29), "RIDGEMAP.EXE  Ver.2.0");
-    EXPECT_EQ(child<QLabel>("Label28")->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    EXPECT_TRUE(child<QLabel>("Label28")->font().bold());
-    EXPECT_DOUBLE_EQ(child<QLabel>("Label28")->font().pointSizeF(), 14.25);
-    EXPECT_DOUBLE_EQ(child<QLabel>("Label23")->font().pointSizeF(), 11.25);
+    EXPECT_EQ(labelText(kNameCaption), "山 　 名");
+    EXPECT_EQ(labelText(kIndexCaption), "ｲﾝﾃﾞｯｸｽ");
+    EXPECT_EQ(labelText(kProgramTitle), "みねあるきデータ作成支援ツール");
+    EXPECT_EQ(labelText(kVersion), "RIDGEMAP.EXE  Ver.2.0");
+    EXPECT_EQ(child<QLabel>(kProgramTitle)->palette().color(QPalette::WindowText),
+              QColor(0, 128, 0));
+    EXPECT_TRUE(child<QLabel>(kProgramTitle)->font().bold());
+    EXPECT_DOUBLE_EQ(child<QLabel>(kProgramTitle)->font().pointSizeF(), 14.25);
+    EXPECT_DOUBLE_EQ(child<QLabel>(kSheetTitle)->font().pointSizeF(), 11.25);
 }
 
 // A pixel drawn in blue, or blended from blue into the background: blue well above both other
@@ -107,10 +121,12 @@ int bluePixels(const QImage& image, const QRect& area) {
 // Blue is the frame captions' alone: every label, option button and box keeps the window's
 // colours, in its palette and in the pixels drawn, with text in the boxes.
 TEST_F(WindowTest, OnlyTheFrameCaptionsAreBlue) {
-    typeInto("Text2", "白山");
-    typeInto("Text3", "35.4500");
-    typeInto("Text4", "136.3730");
-    for (int i : {2, 6, 9, 13, 17}) type(text1(i), "1234");
+    typeInto(kSheetName, "白山");
+    typeInto(kSouth, "35.4500");
+    typeInto(kWest, "136.3730");
+    for (const char* name : {kLeftSide, kName, kElevation, kFromLeft, kShownName}) {
+        type(field(name), "1234");
+    }
     window->canvas()->setFocus();  // no box draws a focus frame
     QWidget* client = window->centralWidget();
     const QImage shot = client->grab().toImage();
@@ -124,10 +140,10 @@ TEST_F(WindowTest, OnlyTheFrameCaptionsAreBlue) {
     int checked = 0;
     for (const QLabel* l : client->findChildren<QLabel*>()) {
         const QString name = l->objectName();
-        if (name == "Label28" || name == "Label29") continue;  // the dark-green titles
+        if (name == kProgramTitle || name == kVersion) continue;  // the dark-green titles
         EXPECT_EQ(l->palette().color(QPalette::WindowText), app.color(QPalette::WindowText))
             << name.toStdString();
-        if (name == "Picture2") continue;  // the icon has its own colours
+        if (name == kIcon) continue;  // the icon has its own colours
         EXPECT_EQ(bluePixels(shot, placeOf(l)), 0) << name.toStdString();
         ++checked;
     }
@@ -191,11 +207,11 @@ TEST_F(WindowTest, FrameCaptionsStandInTheTopLine) {
 
 // The four edges of the sheet are labelled in one size: the largest at which all four fit.
 TEST_F(WindowTest, EdgeLabelsShareTheLargestSizeAtWhichAllFit) {
-    const std::pair<const char*, const char*> edges[] = {{"Label15", "00.0000"},
-                                                         {"Label16", "00.0000"},
-                                                         {"Label17", "000.0000"},
-                                                         {"Label18", "000.0000"}};
-    const double points = child<QLabel>("Label15")->font().pointSizeF();
+    const std::pair<const char*, const char*> edges[] = {{kSouthEdge, "00.0000"},
+                                                         {kNorthEdge, "00.0000"},
+                                                         {kWestEdge, "000.0000"},
+                                                         {kEastEdge, "000.0000"}};
+    const double points = child<QLabel>(kSouthEdge)->font().pointSizeF();
     bool oneWouldNotFitLarger = false;
     for (auto [name, widest] : edges) {
         const QLabel* l = child<QLabel>(name);
@@ -214,9 +230,9 @@ TEST_F(WindowTest, EdgeLabelsShareTheLargestSizeAtWhichAllFit) {
 TEST_F(WindowTest, EdgeLabelsAndFieldsShowTheirWholeNumbers) {
     // The widest texts the narrow controls of the layout have to hold.
     const std::pair<const char*, const char*> widest[] = {
-        {"Label15", "35.4500"},  {"Label16", "35.5000"}, {"Label17", "136.3730"},
-        {"Label18", "136.4500"}, {"Label30", "3000"},    {"Label19", "左辺から"},
-        {"Label12", "ｲﾝﾃﾞｯｸｽ"},  {"Label8", "山 　 名"},
+        {kSouthEdge, "35.4500"},    {kNorthEdge, "35.5000"},    {kWestEdge, "136.3730"},
+        {kEastEdge, "136.4500"},    {kCount, "3000"},           {kFromLeftCaption, "左辺から"},
+        {kIndexCaption, "ｲﾝﾃﾞｯｸｽ"}, {kNameCaption, "山 　 名"},
     };
     for (auto [name, text] : widest) {
         const QLabel* l = child<QLabel>(name);
@@ -224,23 +240,23 @@ TEST_F(WindowTest, EdgeLabelsAndFieldsShowTheirWholeNumbers) {
                   l->contentsRect().width())
             << name;
     }
-    const QLineEdit* corner = field("Text4");
+    const QLineEdit* corner = field(kWest);
     EXPECT_LE(corner->fontMetrics().horizontalAdvance("136.3730"), corner->width() - 6);
 }
 
 TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
     const char* expected[][3] = {
-        {"ファイル(&F)", "MNUFC", "終了(&C)"},
-        {"条件設定ファイル(&J)", "MNUJO", "条件設定ファイルのオープン(&O)"},
-        {"条件設定ファイル(&J)", "MNUJS", "条件設定ファイルの保存(&S)"},
-        {"データファイル(&D)", "MNUDS", "データファイルの新規作成(&S)"},
-        {"データファイル(&D)", "MNUDO", "データファイルのオープン(&O)"},
-        {"データファイル(&D)", "MNUDL", "データ一覧(&L)"},
-        {"データファイル(&D)", "MNUDE", "GPX・CSVへ書き出し(&E)"},
-        {"データファイル(&D)", "MNUDI", "GPX・CSVから取り込み(&I)"},
-        {"地形図画像(&G)", "MNUGS", "地形図画像の保存(&S)"},
-        {"地形図画像(&G)", "MNUGC", "地形図画像のクリア(&C)"},
-        {"地形図画像(&G)", "MNUGO", "スキャン画像を開く(&O)"},
+        {"ファイル(&F)", kExit, "終了(&C)"},
+        {"条件設定ファイル(&J)", kOpenSettings, "条件設定ファイルのオープン(&O)"},
+        {"条件設定ファイル(&J)", kSaveSettings, "条件設定ファイルの保存(&S)"},
+        {"データファイル(&D)", kNewDataFile, "データファイルの新規作成(&S)"},
+        {"データファイル(&D)", kOpenDataFile, "データファイルのオープン(&O)"},
+        {"データファイル(&D)", kShowList, "データ一覧(&L)"},
+        {"データファイル(&D)", kExportPoints, "GPX・CSVへ書き出し(&E)"},
+        {"データファイル(&D)", kImportPoints, "GPX・CSVから取り込み(&I)"},
+        {"地形図画像(&G)", kSaveImage, "地形図画像の保存(&S)"},
+        {"地形図画像(&G)", kClearImage, "地形図画像のクリア(&C)"},
+        {"地形図画像(&G)", kOpenScan, "スキャン画像を開く(&O)"},
     };
     QStringList menus;
     for (QAction* a : window->menuBar()->actions()) menus << a->text();
@@ -258,17 +274,11 @@ TEST_F(WindowTest, MenusHoldEveryCommandWithoutShortcuts) {
 
 // The controls in the order the Tab key visits them.
 QStringList tabOrder() {
-    QStringList order{"Option1", "Option2", "Picture1"};
+    QStringList order{kScale25000, kScale50000, kCanvas};
     for (int i = 2; i <= 16; ++i) order << QStringLiteral("Text1(%1)").arg(i);
-    order << "Command1"
-          << "Command2"
-          << "Command3";
+    order << kClear << kCompute << kRegister;
     for (int i = 17; i <= 20; ++i) order << QStringLiteral("Text1(%1)").arg(i);
-    order << "Text2"
-          << "Text3"
-          << "Text4"
-          << "Command4"
-          << "Picture2";
+    order << kSheetName << kSouth << kWest << kShowMap << kIcon;
     return order;
 }
 
@@ -291,13 +301,13 @@ TEST_F(WindowTest, TabWalksTheControlsInOrder) {
 TEST_F(WindowTest, TabKeyVisitsBothOptionButtons) {
     const QStringList order = tabOrder();
 
-    child("Option1")->setFocus(Qt::TabFocusReason);
+    child(kScale25000)->setFocus(Qt::TabFocusReason);
     QStringList walked{focusedName()};
     for (qsizetype i = 1; i <= order.size(); ++i) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         walked << focusedName();
     }
-    EXPECT_EQ(walked, order + QStringList{"Option1"});  // and round again
+    EXPECT_EQ(walked, order + QStringList{kScale25000});  // and round again
 
     QStringList back{focusedName()};
     for (qsizetype i = 1; i <= order.size(); ++i) {
@@ -305,24 +315,24 @@ TEST_F(WindowTest, TabKeyVisitsBothOptionButtons) {
         back << focusedName();
     }
     QStringList reversed(order.rbegin(), order.rend());
-    reversed.prepend("Option1");
+    reversed.prepend(kScale25000);
     reversed.removeLast();
-    EXPECT_EQ(back, reversed + QStringList{"Option1"});
+    EXPECT_EQ(back, reversed + QStringList{kScale25000});
 
     QTest::keyClick(focused(), Qt::Key_Down);
-    EXPECT_EQ(focusedName(), "Option2");
+    EXPECT_EQ(focusedName(), kScale50000);
     QTest::keyClick(focused(), Qt::Key_Space);
-    EXPECT_TRUE(child<QRadioButton>("Option2")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(kScale50000)->isChecked());
     QTest::keyClick(focused(), Qt::Key_Up);  // a selection moves with the arrows
-    EXPECT_EQ(focusedName(), "Option1");
-    EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
+    EXPECT_EQ(focusedName(), kScale25000);
+    EXPECT_TRUE(child<QRadioButton>(kScale25000)->isChecked());
     QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(focusedName(), "Option2");  // the selected button takes no stop from the other
+    EXPECT_EQ(focusedName(), kScale50000);  // the selected button takes no stop from the other
 }
 
 TEST_F(WindowTest, ExitEndsTheWindow) {
     EXPECT_TRUE(window->isVisible());
-    menu("MNUFC");
+    menu(kExit);
     EXPECT_FALSE(window->isVisible());
 }
 

@@ -27,7 +27,7 @@ namespace ridgemap::test {
 namespace {
 
 TEST_F(ListWindowTest, NeedsADataFile) {
-    menu("MNUDL");
+    menu(kShowList);
     EXPECT_EQ(window->listWindow(), nullptr);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0],
@@ -35,8 +35,8 @@ TEST_F(ListWindowTest, NeedsADataFile) {
 
     prompts->messages.clear();
     prompts->paths.push_back(path("missing.MND"));
-    menu("MNUDO");
-    menu("MNUDL");
+    menu(kOpenDataFile);
+    menu(kShowList);
     EXPECT_EQ(window->listWindow(), nullptr);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0].text, "データファイルを読み込めませんでした");
@@ -72,8 +72,8 @@ TEST_F(ListWindowTest, ShowsEveryRecordAndUnreadableLineBesideTheMainWindow) {
               QColor(255, 220, 220));
     EXPECT_EQ(child<QLabel>("ListStatus")->text(), "KITA.MND　4件");
     // The main window goes on working while the list is open.
-    type(text1(6), "x");
-    EXPECT_EQ(text1(6)->text(), "x");
+    type(field(kName), "x");
+    EXPECT_EQ(field(kName)->text(), "x");
 
     // Closed and opened again, it shows the file as it is now.
     child<QAction>("ListClose")->trigger();
@@ -233,7 +233,7 @@ TEST_F(ListWindowTest, ClosingTheProgramAsksAboutTheListsChanges) {
     editCell(0, session::ListColumn::Comment, "三角点");
     prompts->messages.clear();
     prompts->answers.push_back(ui::kAnswerCancel);
-    menu("MNUFC");
+    menu(kExit);
     settle();
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0], askSave());
@@ -241,7 +241,7 @@ TEST_F(ListWindowTest, ClosingTheProgramAsksAboutTheListsChanges) {
     EXPECT_TRUE(list->isVisible());
 
     prompts->answers.push_back(ui::kAnswerYes);
-    menu("MNUFC");
+    menu(kExit);
     settle();
     EXPECT_EQ(prompts->messages.size(), 2u);  // asked once, not again by the list
     EXPECT_FALSE(window->isVisible());
@@ -293,7 +293,7 @@ TEST_F(ListWindowTest, ACellStillBeingTypedInCounts) {
 
     ASSERT_NE(typeInCell(0, C::Comment, "三角点"), nullptr);
     prompts->answers.push_back(ui::kAnswerYes);
-    menu("MNUFC");
+    menu(kExit);
     settle();
     ASSERT_EQ(prompts->messages.size(), 3u);
     EXPECT_EQ(prompts->messages[2], askSave());
@@ -318,11 +318,11 @@ TEST_F(ListWindowTest, RegisteringAddsItsRowAndTheSaveKeepsIt) {
     ui::ListWindow* list = openList();
     ASSERT_NE(list, nullptr);
     editCell(0, session::ListColumn::Elevation, "1235");
-    type(text1(6), "白山");
-    type(text1(7), "35.4800");
-    type(text1(8), "136.4200");
-    type(text1(9), "2702");
-    click("Command3");
+    type(field(kName), "白山");
+    type(field(kLatitude), "35.4800");
+    type(field(kLongitude), "136.4200");
+    type(field(kElevation), "2702");
+    click(kRegister);
     ASSERT_EQ(prompts->messages.size(), 1u);  // the register question alone
     EXPECT_EQ(rows(), 5);
     EXPECT_EQ(cell(4, session::ListColumn::Name), "白山");
@@ -355,7 +355,7 @@ TEST_F(ListWindowTest, ImportedPointsBecomeRowsAndTheSaveKeepsThem) {
     prompts->paths.push_back(gpx);
     const auto enter = [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); };
     prompts->dialogScripts = {enter, enter};  // the datum as it is, the preview as it comes
-    menu("MNUDI");
+    menu(kImportPoints);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0].text, "2件のデータを取り込みました");
     EXPECT_EQ(columnTexts(C::Name),
@@ -386,7 +386,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     using C = session::ListColumn;
     sheet();
     useFile(mapFile());
-    click("Command4");
+    click(kShowMap);
     ui::ListWindow* list = openList();
     ASSERT_NE(list, nullptr);
     select({0, 1});
@@ -399,7 +399,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
 
     prompts->answers.push_back(ui::kAnswerCancel);
     prompts->paths.push_back(other);
-    menu("MNUDO");
+    menu(kOpenDataFile);
     EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{askSave()});
     EXPECT_TRUE(prompts->dialogs.empty());  // not asked for a file
     EXPECT_EQ(window->currentDataFile(), file);
@@ -408,7 +408,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     EXPECT_TRUE(list->isModified());
 
     prompts->answers.push_back(ui::kAnswerNo);
-    menu("MNUDO");
+    menu(kOpenDataFile);
     EXPECT_EQ(prompts->messages.size(), 2u);
     EXPECT_EQ(window->currentDataFile(), other);
     EXPECT_EQ(window->listWindow(), list);
@@ -420,11 +420,11 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     EXPECT_EQ(readBytes(file), mapFile());
 
     // A point registered now is in the file the list shows.
-    type(text1(6), "白山");
-    type(text1(7), "35.4800");
-    type(text1(8), "136.4200");
-    type(text1(9), "2702");
-    click("Command3");
+    type(field(kName), "白山");
+    type(field(kLatitude), "35.4800");
+    type(field(kLongitude), "136.4200");
+    type(field(kElevation), "2702");
+    click(kRegister);
     EXPECT_EQ(columnTexts(C::Name), (QStringList{"ﾋﾟｰｸ", "白山"}));
 
     // Yes saves the changes first; a new file is shown empty.
@@ -432,7 +432,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     prompts->messages.clear();
     prompts->answers.push_back(ui::kAnswerYes);
     prompts->paths.push_back(path("NEW.MND"));
-    menu("MNUDS");
+    menu(kNewDataFile);
     EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{askSave("MINAMI.MND")});
     EXPECT_NE(readBytes(other).find(laidOut({"ﾋﾟｰｸ", "35.4600", "136.3900", "981", "", "", ""})),
               std::string::npos);
@@ -443,7 +443,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     // With nothing to ask, a cancelled dialog leaves the list as it is.
     prompts->messages.clear();
     prompts->paths.push_back("");
-    menu("MNUDO");
+    menu(kOpenDataFile);
     EXPECT_EQ(prompts->messages.size(), 1u);  // the command's own message alone
     EXPECT_EQ(list->path(), QDir::toNativeSeparators(path("NEW.MND")).toStdString());
 }
@@ -456,10 +456,10 @@ TEST_F(ListWindowTest, TheMenuGivesAListWithChangesTheSheetOfTheFields) {
     ui::ListWindow* list = openList();
     ASSERT_NE(list, nullptr);
     editCell(0, session::ListColumn::Comment, "三角点");
-    field("Text3")->setText("35.1500");
-    field("Text4")->setText("138.3000");
-    QTest::mouseClick(child<QRadioButton>("Option2"), Qt::LeftButton);
-    menu("MNUDL");
+    field(kSouth)->setText("35.1500");
+    field(kWest)->setText("138.3000");
+    QTest::mouseClick(child<QRadioButton>(kScale50000), Qt::LeftButton);
+    menu(kShowList);
     EXPECT_EQ(window->listWindow(), list);
     EXPECT_EQ(columnTexts(session::ListColumn::OnSheet), (QStringList{"×", "×", "", "○"}));
     EXPECT_EQ(cell(0, session::ListColumn::Comment), "三角点");
@@ -539,7 +539,7 @@ TEST_F(ListWindowTest, AFileAnotherWriterHoldsIsSavedOnceItIsLetGo) {
 TEST_F(ListWindowTest, SelectedRowsAreMarkedOnTheSheetAndARightClickSelectsItsRow) {
     sheet();
     useFile(mapFile());
-    click("Command4");
+    click(kShowMap);
     ASSERT_TRUE(prompts->messages.empty());
     ui::ListWindow* list = openList();
     ASSERT_NE(list, nullptr);
@@ -560,17 +560,17 @@ TEST_F(ListWindowTest, SelectedRowsAreMarkedOnTheSheetAndARightClickSelectsItsRo
     EXPECT_TRUE(canvas->selectionMarks().empty());
 
     rightClick(1200, 3200);
-    EXPECT_EQ(text1(17)->text(), "ﾋﾟｰｸ ");
+    EXPECT_EQ(field(kShownName)->text(), "ﾋﾟｰｸ ");
     const auto picked = table->selectionModel()->selectedRows();
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(cell(picked[0].row(), session::ListColumn::Name), "ﾋﾟｰｸ");
     ASSERT_EQ(canvas->selectionMarks().size(), 1u);
 
     // Show map takes the sheet the fields describe now.
-    field("Text3")->setText("35.1500");
-    field("Text4")->setText("138.3000");
-    QTest::mouseClick(child<QRadioButton>("Option2"), Qt::LeftButton);
-    click("Command4");
+    field(kSouth)->setText("35.1500");
+    field(kWest)->setText("138.3000");
+    QTest::mouseClick(child<QRadioButton>(kScale50000), Qt::LeftButton);
+    click(kShowMap);
     EXPECT_EQ(columnTexts(session::ListColumn::OnSheet), (QStringList{"×", "×", "○"}));
     EXPECT_TRUE(canvas->selectionMarks().empty());  // ﾋﾟｰｸ is off this sheet
 
@@ -679,7 +679,7 @@ TEST_F(ListWindowTest, AFileTooLargeForTheMapOpensInTheList) {
     }
     sheet();
     useFile(bytes);
-    click("Command4");
+    click(kShowMap);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0].text, "みねあるきデータが読み込めません：3001行目");
     ui::ListWindow* list = openList();
@@ -696,9 +696,9 @@ TEST_F(ListWindowTest, AFileTooLargeForTheMapOpensInTheList) {
     EXPECT_EQ(prompts->messages.back().text, "選択した 102 件のデータを削除しますか？");
     key(Qt::Key_S, Qt::ControlModifier);
     prompts->messages.clear();
-    click("Command4");
+    click(kShowMap);
     EXPECT_TRUE(prompts->messages.empty());
-    EXPECT_EQ(labelText(30), "3000");
+    EXPECT_EQ(labelText(kCount), "3000");
 }
 
 // Qt's own tester watches the model and the proxy while everything a user can do happens.
@@ -726,12 +726,12 @@ TEST_F(ListWindowTest, TheModelKeepsQtsRules) {
         key(Qt::Key_Z, Qt::ControlModifier);
         key(Qt::Key_Y, Qt::ControlModifier);
         key(Qt::Key_Z, Qt::ControlModifier);
-        type(text1(6), "白山");
-        type(text1(7), "35.4800");
-        type(text1(8), "136.4200");
-        type(text1(9), "2702");
-        click("Command3");
-        click("Command4");
+        type(field(kName), "白山");
+        type(field(kLatitude), "35.4800");
+        type(field(kLongitude), "136.4200");
+        type(field(kElevation), "2702");
+        click(kRegister);
+        click(kShowMap);
         type(child<QLineEdit>("ListFilter"), "山");
         child<QCheckBox>("ListOnSheetOnly")->setChecked(true);
         child<QLineEdit>("ListFilter")->clear();

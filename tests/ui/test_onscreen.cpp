@@ -56,7 +56,7 @@ TEST_F(OnScreenTest, TheListAndTheScanOpenWithinTheScreen) {
     const QString scan = path("scan.png");
     ASSERT_TRUE(writeImage(testPattern(300, 200), scan, "png"));
     prompts->paths.push_back(scan);
-    menu("MNUGO");
+    menu(kOpenScan);
     ui::ScanWindow* w = window->scanWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([w] { return !w->loading(); }, 20000));

@@ -31,10 +31,10 @@ class ScanWire : public WindowTest {
   protected:
     // The sheet of the photographed scan, its sides typed or left empty.
     void sheet(bool withSides = true) {
-        QTest::mouseClick(child<QRadioButton>("Option1"), Qt::LeftButton);
-        field("Text2")->setText("白山");
-        field("Text3")->setText(kSheetSouth);
-        field("Text4")->setText(kSheetWest);
+        QTest::mouseClick(child<QRadioButton>(kScale25000), Qt::LeftButton);
+        field(kSheetName)->setText("白山");
+        field(kSouth)->setText(kSheetSouth);
+        field(kWest)->setText(kSheetWest);
         if (!withSides) return;
         const double sides[] = {kSheetSides.left, kSheetSides.right, kSheetSides.top,
                                 kSheetSides.bottom};
@@ -64,7 +64,7 @@ class ScanWire : public WindowTest {
     }
     void openScan(const QString& file) {
         prompts->paths.push_back(file);
-        menu("MNUGO");
+        menu(kOpenScan);
         ASSERT_TRUE(waitForScan(file)) << file.toStdString();
     }
     // A click at 4x on the screen pixel nearest to a place, as a careful user makes it.
@@ -88,7 +88,7 @@ class ScanWire : public WindowTest {
     }
     void openSettings(const QString& file) {
         prompts->paths.push_back(file);
-        menu("MNUJO");
+        menu(kOpenSettings);
     }
 
     Paper paper;
@@ -97,12 +97,12 @@ class ScanWire : public WindowTest {
 
 TEST_F(ScanWire, TheMenuOpensOneScanWindowAndBringsItUpAgain) {
     prompts->paths.push_back("");
-    menu("MNUGO");
+    menu(kOpenScan);
     EXPECT_EQ(scanWindow(), nullptr);  // cancelled before any scan: no window
     ASSERT_EQ(prompts->dialogs.size(), 1u);
     const ShownDialog& shown = prompts->dialogs[0];
     EXPECT_FALSE(shown.save);
-    EXPECT_EQ(shown.request.name, "CommonDialog4");
+    EXPECT_EQ(shown.request.name, kScanDialog);
     EXPECT_EQ(shown.request.filter,
               "画像ファイル（*.PNG,*.JPG,*.TIF,*.BMP）|*.PNG;*.JPG;*.JPEG;*.TIF;*.TIFF;*.BMP");
     EXPECT_EQ(ui::qtFilter(shown.request.filter),
@@ -122,7 +122,7 @@ TEST_F(ScanWire, TheMenuOpensOneScanWindowAndBringsItUpAgain) {
     // cancelled; the dialog starts at the scan last opened.
     w->close();
     prompts->paths.push_back("");
-    menu("MNUGO");
+    menu(kOpenScan);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->shownPath(), a);
     EXPECT_EQ(prompts->dialogs.back().request.fileName, a);
@@ -137,7 +137,7 @@ TEST_F(ScanWire, TheMenuOpensOneScanWindowAndBringsItUpAgain) {
     const QString bad = path("notes.png");
     writeBytes(bad, "not an image");
     prompts->paths.push_back(bad);
-    menu("MNUGO");
+    menu(kOpenScan);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->loading(); }, 20000));
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(
@@ -157,7 +157,7 @@ TEST_F(ScanWire, AClickOnASummitFillsTheDistancesAndComputesAsTheRulerDoes) {
                    data::layoutRecord({"中", "35.4730", "136.4115", "100", "", "", ""}).bytes +
                    data::layoutRecord({"隅", "35.4500", "136.3730", "10", "", "", ""}).bytes);
     prompts->paths.push_back(data);
-    menu("MNUDO");
+    menu(kOpenDataFile);
     openScan(photo());
     clickFrame();
     EXPECT_EQ(scanWindow()->statusText(), "図郭の四隅を指定しました");
@@ -177,10 +177,10 @@ TEST_F(ScanWire, AClickOnASummitFillsTheDistancesAndComputesAsTheRulerDoes) {
     for (const Mark& m : kMarks) {
         SCOPED_TRACE(testing::Message() << m.fromLeft << " / " << m.fromBottom);
         // Stale partners, which the click must clear.
-        text1(13)->clear();
-        text1(16)->clear();
-        text1(14)->setText("10");
-        text1(15)->setText("20");
+        field(kFromLeft)->clear();
+        field(kFromBottom)->clear();
+        field(kFromRight)->setText("10");
+        field(kFromTop)->setText("20");
         const QPointF at = markAt(m);
         if (++n % 2 == 0) {
             clickAt(at);
@@ -189,25 +189,25 @@ TEST_F(ScanWire, AClickOnASummitFillsTheDistancesAndComputesAsTheRulerDoes) {
             view()->setFocus();
             QTest::keyClick(view(), Qt::Key_Return);
         }
-        EXPECT_EQ(text1(14)->text(), "");
-        EXPECT_EQ(text1(15)->text(), "");
-        EXPECT_NEAR(text1(13)->text().toDouble(), core::val(m.fromLeft), 0.5);
-        EXPECT_NEAR(text1(16)->text().toDouble(), core::val(m.fromBottom), 0.5);
+        EXPECT_EQ(field(kFromRight)->text(), "");
+        EXPECT_EQ(field(kFromTop)->text(), "");
+        EXPECT_NEAR(field(kFromLeft)->text().toDouble(), core::val(m.fromLeft), 0.5);
+        EXPECT_NEAR(field(kFromBottom)->text().toDouble(), core::val(m.fromBottom), 0.5);
         const core::Located measured = ruler(m.fromLeft, m.fromBottom);
-        const std::string latitude = text1(7)->text().toStdString();
-        const std::string longitude = text1(8)->text().toStdString();
+        const std::string latitude = field(kLatitude)->text().toStdString();
+        const std::string longitude = field(kLongitude)->text().toStdString();
         EXPECT_LE(std::abs(seconds(latitude) - seconds(measured.latitude)), 1.0)
             << latitude << " against " << measured.latitude;
         EXPECT_LE(std::abs(seconds(longitude) - seconds(measured.longitude)), 1.0)
             << longitude << " against " << measured.longitude;
         // What the fields now hold is what the compute button gives.
-        click("Command2");
-        EXPECT_EQ(text1(7)->text().toStdString(), latitude);
-        EXPECT_EQ(text1(8)->text().toStdString(), longitude);
+        click(kCompute);
+        EXPECT_EQ(field(kLatitude)->text().toStdString(), latitude);
+        EXPECT_EQ(field(kLongitude)->text().toStdString(), longitude);
 
         EXPECT_EQ(scanWindow()->statusText(),
-                  qs(msg::scanLocated(latitude, longitude, text1(13)->text().toStdString(),
-                                      text1(16)->text().toStdString())));
+                  qs(msg::scanLocated(latitude, longitude, field(kFromLeft)->text().toStdString(),
+                                      field(kFromBottom)->text().toStdString())));
         // The point just computed, on the scan where it was clicked: to the whole second,
         // which is about 5 pixels of latitude and 4 of longitude here.
         ASSERT_TRUE(view()->highlight());
@@ -223,18 +223,22 @@ TEST_F(ScanWire, WithoutSidesTheSheetsFrameIsWrittenIn) {
     clickFrame();
     const Mark& m = kMarks[1];
     clickAt(markAt(m));
-    EXPECT_EQ(text1(2)->text(), "369.8");
-    EXPECT_EQ(text1(3)->text(), "369.8");
-    EXPECT_EQ(text1(4)->text(), "451.7");
-    EXPECT_EQ(text1(5)->text(), "452.2");
+    EXPECT_EQ(field(kLeftSide)->text(), "369.8");
+    EXPECT_EQ(field(kRightSide)->text(), "369.8");
+    EXPECT_EQ(field(kTopSide)->text(), "451.7");
+    EXPECT_EQ(field(kBottomSide)->text(), "452.2");
     // The place in the frame is the same, whatever sides it is measured with.
     const core::Located measured = ruler(m.fromLeft, m.fromBottom);
-    EXPECT_LE(std::abs(seconds(text1(7)->text().toStdString()) - seconds(measured.latitude)), 1.0);
-    EXPECT_LE(std::abs(seconds(text1(8)->text().toStdString()) - seconds(measured.longitude)), 1.0);
+    EXPECT_LE(
+        std::abs(seconds(field(kLatitude)->text().toStdString()) - seconds(measured.latitude)),
+        1.0);
+    EXPECT_LE(
+        std::abs(seconds(field(kLongitude)->text().toStdString()) - seconds(measured.longitude)),
+        1.0);
     EXPECT_TRUE(prompts->messages.empty());
     // The scan keeps the keyboard; back in the main window the user goes on with the name.
     EXPECT_EQ(QApplication::focusWidget(), view());
-    EXPECT_EQ(window->focusWidget()->objectName(), "Text1(6)");
+    EXPECT_EQ(window->focusWidget()->objectName(), kName);
 }
 
 TEST_F(ScanWire, ClicksThatMeasureNothingSaySoInTheStatusLine) {
@@ -242,12 +246,12 @@ TEST_F(ScanWire, ClicksThatMeasureNothingSaySoInTheStatusLine) {
     openScan(photo());
     clickAt(markAt(kMarks[0]));
     EXPECT_EQ(scanWindow()->statusText(), qs(msg::kScanNoFrame));
-    EXPECT_EQ(text1(13)->text(), "");
+    EXPECT_EQ(field(kFromLeft)->text(), "");
     clickFrame();
     clickAt(QPointF(10, 10));
     EXPECT_EQ(scanWindow()->statusText(), qs(msg::kScanOutsideFrame));
-    EXPECT_EQ(text1(13)->text(), "");
-    EXPECT_EQ(text1(7)->text(), "");
+    EXPECT_EQ(field(kFromLeft)->text(), "");
+    EXPECT_EQ(field(kLatitude)->text(), "");
 
     // Corners that make no frame (two on one spot): no frame to measure on.
     view()->startCornerMode();
@@ -259,7 +263,8 @@ TEST_F(ScanWire, ClicksThatMeasureNothingSaySoInTheStatusLine) {
 
 TEST_F(ScanWire, TheExpectedFrameIsAHintAtEachSideAndMarksTheOnesFarFromIt) {
     const char* expected[] = {"369.8", "369.8", "451.7", "452.2"};
-    for (int i = 2; i <= 5; ++i) EXPECT_EQ(text1(i)->placeholderText(), "");
+    const char* const sides[] = {kLeftSide, kRightSide, kTopSide, kBottomSide};
+    for (const char* side : sides) EXPECT_EQ(field(side)->placeholderText(), "");
     sheet(false);
     const QColor normal = QApplication::palette().color(QPalette::Base);
     for (int i = 2; i <= 5; ++i) {
@@ -269,25 +274,25 @@ TEST_F(ScanWire, TheExpectedFrameIsAHintAtEachSideAndMarksTheOnesFarFromIt) {
         EXPECT_EQ(text1(i)->palette().color(QPalette::Base), normal);
     }
 
-    type(text1(2), "380");
-    EXPECT_EQ(text1(2)->toolTip(),
+    type(field(kLeftSide), "380");
+    EXPECT_EQ(field(kLeftSide)->toolTip(),
               "入力された長さ 380 は目安の 369.8 mm と 2.76 % 違います（1 % を超えています）");
-    EXPECT_EQ(text1(2)->palette().color(QPalette::Base), QColor(255, 220, 220));
-    EXPECT_EQ(text1(3)->palette().color(QPalette::Base), normal);
-    type(text1(3), "370.1");
-    EXPECT_EQ(text1(3)->toolTip(), "図郭の辺長の目安：369.8 mm（UTM 第53帯）");
-    EXPECT_EQ(text1(3)->palette().color(QPalette::Base), normal);
+    EXPECT_EQ(field(kLeftSide)->palette().color(QPalette::Base), QColor(255, 220, 220));
+    EXPECT_EQ(field(kRightSide)->palette().color(QPalette::Base), normal);
+    type(field(kRightSide), "370.1");
+    EXPECT_EQ(field(kRightSide)->toolTip(), "図郭の辺長の目安：369.8 mm（UTM 第53帯）");
+    EXPECT_EQ(field(kRightSide)->palette().color(QPalette::Base), normal);
 
     // A 1:50,000 sheet at a corner of its own, then no corner at all.
-    QTest::mouseClick(child<QRadioButton>("Option2"), Qt::LeftButton);
-    field("Text3")->setText("35.4000");
-    field("Text4")->setText("136.3000");
-    EXPECT_EQ(text1(5)->placeholderText(), "452.6");
-    field("Text4")->clear();
-    for (int i = 2; i <= 5; ++i) {
-        EXPECT_EQ(text1(i)->placeholderText(), "");
-        EXPECT_EQ(text1(i)->toolTip(), "");
-        EXPECT_EQ(text1(i)->palette().color(QPalette::Base), normal);
+    QTest::mouseClick(child<QRadioButton>(kScale50000), Qt::LeftButton);
+    field(kSouth)->setText("35.4000");
+    field(kWest)->setText("136.3000");
+    EXPECT_EQ(field(kBottomSide)->placeholderText(), "452.6");
+    field(kWest)->clear();
+    for (const char* side : sides) {
+        EXPECT_EQ(field(side)->placeholderText(), "");
+        EXPECT_EQ(field(side)->toolTip(), "");
+        EXPECT_EQ(field(side)->palette().color(QPalette::Base), normal);
     }
     EXPECT_TRUE(prompts->messages.empty());
 }
@@ -309,10 +314,10 @@ TEST_F(ScanWire, AFrameOfAnotherProportionIsMarkedAndStillMeasures) {
     EXPECT_EQ(scanWindow()->statusText(), warning);
 
     clickAt(QPointF(300, 150));
-    EXPECT_EQ(text1(13)->text(), "226.00");
-    EXPECT_EQ(text1(16)->text(), "185.00");
-    EXPECT_EQ(text1(7)->text(), "35.4730");
-    EXPECT_EQ(text1(8)->text(), "136.4115");
+    EXPECT_EQ(field(kFromLeft)->text(), "226.00");
+    EXPECT_EQ(field(kFromBottom)->text(), "185.00");
+    EXPECT_EQ(field(kLatitude)->text(), "35.4730");
+    EXPECT_EQ(field(kLongitude)->text(), "136.4115");
     EXPECT_TRUE(prompts->messages.empty());
 
     // Corners of the paper's proportion end the mark.
@@ -331,7 +336,7 @@ TEST_F(ScanWire, TheScanAndItsFrameAreKeptWithTheSettings) {
 
     const QString cfg = path("HAKUSAN.CFG");
     prompts->paths.push_back(cfg);
-    menu("MNUJS");
+    menu(kSaveSettings);
     const std::string sheetLines =
         " 2.5 \r\n\x94\x92\x8e\x52\r\n35.4500\r\n136.3730\r\n369.9\r\n"
         "370.1\r\n451.8\r\n452.2\r\n";
@@ -358,7 +363,7 @@ TEST_F(ScanWire, TheScanAndItsFrameAreKeptWithTheSettings) {
     EXPECT_TRUE(scanWindow()->isVisible());
     EXPECT_EQ(view()->corners(), frame);
     clickAt(markAt(kMarks[3]));
-    EXPECT_LE(std::abs(seconds(text1(7)->text().toStdString()) -
+    EXPECT_LE(std::abs(seconds(field(kLatitude)->text().toStdString()) -
                        seconds(ruler(kMarks[3].fromLeft, kMarks[3].fromBottom).latitude)),
               1.0);
 
@@ -368,13 +373,13 @@ TEST_F(ScanWire, TheScanAndItsFrameAreKeptWithTheSettings) {
     ASSERT_TRUE(QFile::rename(scan, moved));
     openSettings(old);
     prompts->paths = {cfg, moved};
-    menu("MNUJO");
+    menu(kOpenSettings);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0],
               (ShownMessage{"スキャン画像が見つかりません：" + QDir::toNativeSeparators(scan) +
                                 "\nファイルを選び直しますか？",
                             4, "スキャン画像"}));
-    EXPECT_EQ(prompts->dialogs.back().request.name, "CommonDialog4");
+    EXPECT_EQ(prompts->dialogs.back().request.name, kScanDialog);
     EXPECT_EQ(prompts->dialogs.back().request.fileName, scan);
     ASSERT_TRUE(waitForScan(moved));
     EXPECT_EQ(view()->corners(), frame);
@@ -395,7 +400,7 @@ TEST_F(ScanWire, ALoadDoneBeforeAnotherSheetCameInIsDropped) {
     openScan(plain("a.png"));
     const QString late = plain("late.png", 300, 200);
     prompts->paths.push_back(late);
-    menu("MNUGO");
+    menu(kOpenScan);
     // Its result waits in the queue while the settings are read.
     scanWindow()->loader()->waitForWorker();
     const std::string sheetLines =
@@ -410,7 +415,7 @@ TEST_F(ScanWire, ALoadDoneBeforeAnotherSheetCameInIsDropped) {
     EXPECT_FALSE(scanWindow()->isVisible());
     const QString saved = path("NEW.CFG");
     prompts->paths.push_back(saved);
-    menu("MNUJS");
+    menu(kSaveSettings);
     EXPECT_EQ(readBytes(saved), sheetLines);
     EXPECT_TRUE(prompts->messages.empty());
 }
@@ -426,13 +431,13 @@ TEST_F(ScanWire, TheListsSaveAndReloadMoveThePointsOnTheScan) {
         data::layoutRecord({"隅", "35.4500", "136.3730", "10", "", "", ""}).bytes;
     writeBytes(data, header + middle + corner);
     prompts->paths.push_back(data);
-    menu("MNUDO");
+    menu(kOpenDataFile);
     openScan(photo());
     clickFrame();
     ASSERT_EQ(view()->points().size(), 2u);
     const QPointF cornerOnScan = view()->points()[1];
 
-    menu("MNUDL");
+    menu(kShowList);
     ui::ListWindow* list = window->listWindow();
     ASSERT_NE(list, nullptr);
     list->table()->selectRow(0);

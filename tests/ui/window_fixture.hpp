@@ -1,5 +1,5 @@
 #pragma once
-// A real Form1 on the offscreen platform, with scripted prompts and a scratch folder.
+// A real main window on the offscreen platform, with scripted prompts and a scratch folder.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -17,16 +17,20 @@
 
 #include "support/scripted_prompts.hpp"
 #include "ui/canvas.hpp"
-#include "ui/form1.hpp"
+#include "ui/controlnames.hpp"
+#include "ui/mainwindow.hpp"
 
 namespace ridgemap::test {
+
+// The tests find the window's controls by these names (kShowMap, kLatitude, kOpenDataFile ...).
+using namespace ui::control;
 
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         auto p = std::make_unique<ScriptedPrompts>();
         prompts = p.get();
-        window = std::make_unique<ui::Form1>(std::move(p));
+        window = std::make_unique<ui::MainWindow>(std::move(p));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(dir.isValid());
@@ -40,10 +44,9 @@ class WindowTest : public ::testing::Test {
         return w;
     }
     QLineEdit* field(const QString& name) const { return child<QLineEdit>(name); }
+    // Box i of the Text1 array, for the tests that walk the array with data of their own.
     QLineEdit* text1(int i) const { return field(QStringLiteral("Text1(%1)").arg(i)); }
-    QString labelText(int i) const {
-        return child<QLabel>(QStringLiteral("Label%1").arg(i))->text();
-    }
+    QString labelText(const QString& name) const { return child<QLabel>(name)->text(); }
 
     // Types as a user would: focus, then one key at a time, so every change runs the filters.
     // Japanese text arrives as the input method commits it, a character at a time here.
@@ -77,7 +80,7 @@ class WindowTest : public ::testing::Test {
     QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
 
     ScriptedPrompts* prompts = nullptr;
-    std::unique_ptr<ui::Form1> window;
+    std::unique_ptr<ui::MainWindow> window;
     QTemporaryDir dir;
 };
 
