@@ -16,6 +16,7 @@
 #include "app/cli.hpp"
 #include "app/cliformat.hpp"
 #include "app/clitext.hpp"
+#include "app/language.hpp"
 #include "process.hpp"
 
 namespace ridgemap::cli {
@@ -498,18 +499,20 @@ TEST(JapaneseBinary, TheLocaleOfTheEnvironmentDecides) {
     } cases[] = {
         {nullptr, nullptr, "ja_JP.UTF-8", true},  {nullptr, "ja_JP.UTF-8", "C", true},
         {"ja_JP.UTF-8", "C", "C", true},          {"C", nullptr, "ja_JP.UTF-8", false},
-        {nullptr, nullptr, "en_US.UTF-8", false}, {nullptr, nullptr, nullptr, false},
+        {nullptr, nullptr, "en_US.UTF-8", false},
+        // No locale named: Linux's C library speaks English, Windows the display language.
+        {nullptr, nullptr, nullptr, app::displayLanguageJapanese()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.all ? c.all : "-") + "|" + (c.messages ? c.messages : "-") +
                      "|" + (c.lang ? c.lang : "-"));
         const Environment locale{{"LC_ALL", c.all}, {"LC_MESSAGES", c.messages}, {"LANG", c.lang}};
-        const auto help = testing::runBinary({"locate", "--help"}, scratch.dir().string());
+        const auto help = testing::runBinary({"locate", "--help"}, testsystem::text(scratch.dir()));
         ASSERT_TRUE(help.status);
         EXPECT_EQ(*help.status, kExitOk);
         EXPECT_EQ(help.out.find("使い方: ridgemap locate") != std::string::npos, c.japanese);
         EXPECT_EQ(help.out.find("Usage: ridgemap locate") != std::string::npos, !c.japanese);
-        const auto usage = testing::runBinary({"locate"}, scratch.dir().string());
+        const auto usage = testing::runBinary({"locate"}, testsystem::text(scratch.dir()));
         ASSERT_TRUE(usage.status);
         EXPECT_EQ(*usage.status, kExitUsage);
         EXPECT_EQ(usage.out, "");

@@ -203,15 +203,15 @@ const std::vector<Case>& cases() {
          1,
          "@folder.MND: ファイルではなくフォルダーです\n"},
         {"check of a FIFO of a GPX's name",
-         {"check", "@fifo.gpx"},
+         {"check", kSpecialGpx},
          1,
-         "@fifo.gpx: " + kNotName + "\n"},
+         kSpecialGpx + ": " + kNotName + "\n"},
         // A new data file where something is already: nothing is replaced, nothing waited on.
         {"new over a data file", {"new", "@K.MND"}, 1, "@K.MND: " + kThere + "\n"},
         {"new over a GPX named .MND", {"new", "@G.MND"}, 1, "@G.MND: " + kThere + "\n"},
         {"new over a link", {"new", "@S.MND"}, 1, "@S.MND: " + kThere + "\n"},
         {"new over a folder", {"new", "@folder.MND"}, 1, "@folder.MND: " + kThere + "\n"},
-        {"new over a FIFO", {"new", "@fifo.MND"}, 1, "@fifo.MND: " + kThere + "\n"},
+        {"new over a FIFO", {"new", kSpecialMnd}, 1, kSpecialMnd + ": " + kThere + "\n"},
         {"new over a data file another writer holds",
          {"new", "@K.MND"},
          1,
@@ -300,7 +300,7 @@ const std::vector<Case>& cases() {
 
 TEST(Targets, EveryWrongFileIsRefusedAndKeepsItsBytes) {
     const std::optional<std::string> full = testsystem::fullDevice();
-    int skipped = 0;
+    int skipped = 0, skippable = 0;
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
         TempDir dir, scratch;
@@ -308,6 +308,7 @@ TEST(Targets, EveryWrongFileIsRefusedAndKeepsItsBytes) {
         makeCommonFiles(dir);
         // What this system cannot make is not tried here: said, and counted below.
         const bool needsLink = std::find(c.args.begin(), c.args.end(), "@S.MND") != c.args.end();
+        if (c.out == kFull || needsLink) ++skippable;
         if ((c.out == kFull && !full) ||
             (needsLink && !std::filesystem::is_symlink(dir.path("S.MND")))) {
             std::cout << "[ skipped ] " << c.what << ": "
@@ -341,8 +342,12 @@ TEST(Targets, EveryWrongFileIsRefusedAndKeepsItsBytes) {
         }
         EXPECT_EQ(after, expected);
     }
-    // Only the rows of a full disk and a symbolic link may be left out.
-    EXPECT_LE(skipped, 5);
+    // Only the rows of a full disk and a symbolic link may be left out, and only where the
+    // system lacks them: Linux has both.
+    EXPECT_LE(skipped, skippable);
+    if (!testsystem::isWindows()) {
+        EXPECT_EQ(skipped, 0);
+    }
 }
 
 }  // namespace

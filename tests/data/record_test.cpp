@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/pointfile.hpp"
 #include "testfiles.hpp"
@@ -355,10 +356,16 @@ TEST(CreateDataFile, RefusingLeavesWhateverIsThere) {
     writeBytes(dir.path("kita.mnd"), old);
     writeBytes(dir.path("other.dat"), "notes\r\n");
     std::filesystem::create_directory(dir.path("folder.mnd"));
-    std::filesystem::create_symlink("kita.mnd", dir.path("link.mnd"));
-    std::filesystem::create_symlink("nowhere.mnd", dir.path("dangling.mnd"));
+    std::vector<std::string> names{"kita.mnd", "other.dat", "folder.mnd"};
+    // Links where the system makes them (Linux always here; Windows only for some users).
+    if (testsystem::makeSymlink("kita.mnd", dir.path("link.mnd")) &&
+        testsystem::makeSymlink("nowhere.mnd", dir.path("dangling.mnd"))) {
+        names.insert(names.end(), {"link.mnd", "dangling.mnd"});
+    } else {
+        EXPECT_TRUE(testsystem::isWindows()) << testsystem::kNoSymlinks;
+    }
     const auto before = dir.listing();
-    for (const char* name : {"kita.mnd", "other.dat", "folder.mnd", "link.mnd", "dangling.mnd"}) {
+    for (const std::string& name : names) {
         EXPECT_EQ(kindOf(createDataFile(dir.path(name), ExistingFile::Refuse)),
                   ErrorKind::AlreadyExists)
             << name;
