@@ -14,6 +14,7 @@
 
 #include "app/cliformat.hpp"
 #include "app/clitext.hpp"
+#include "app/language.hpp"
 #include "core/numtext.hpp"
 #include "core/sheet.hpp"
 #include "data/document.hpp"
@@ -482,7 +483,7 @@ bool japaneseLocale() {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') return std::string_view(value).substr(0, 2) == "ja";
     }
-    return false;
+    return app::displayLanguageJapanese();
 }
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool japanese) {

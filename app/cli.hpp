@@ -22,7 +22,8 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // Whether texts for people should be Japanese: the locale the environment names (LC_ALL, then
-// LC_MESSAGES, then LANG) is a Japanese one.
+// LC_MESSAGES, then LANG) is a Japanese one; where none is named, the system's display language
+// (Windows) is.
 [[nodiscard]] bool japaneseLocale();
 
 // Runs the command line given the program's arguments (argv[0] is the program's name).

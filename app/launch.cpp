@@ -1,6 +1,5 @@
 #include "app/launch.hpp"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,6 +16,12 @@ namespace {
 constexpr std::string_view kModule = RIDGEMAP_WINDOW_MODULE;
 constexpr std::string_view kInstalled = RIDGEMAP_WINDOW_INSTALLED;
 
+// A path as the messages show it: UTF-8 on every system.
+std::string shown(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 }  // namespace
 
 bool windowBuilt() {
@@ -29,11 +34,12 @@ std::vector<std::filesystem::path> windowModulePlaces(const std::filesystem::pat
 }
 
 int runWindow(int argc, char* argv[]) {
+    windowStarting();
     const std::filesystem::path self = ownExecutable();
     if (self.empty()) {
-        std::fprintf(stderr,
-                     "ridgemap: cannot tell where this program lies, so its window cannot "
-                     "be found; the command line still works: ridgemap --help\n");
+        reportStartFailure(
+            "ridgemap: cannot tell where this program lies, so its window cannot be found; the "
+            "command line still works: ridgemap --help");
         return 1;
     }
     const std::vector<std::filesystem::path> places = windowModulePlaces(self);
@@ -43,15 +49,13 @@ int runWindow(int argc, char* argv[]) {
         std::string error;
         EntryPoint* const window = loadEntryPoint(place, kWindowEntry, error);
         if (window == nullptr) {
-            std::fprintf(stderr, "ridgemap: the window could not be loaded: %s\n", error.c_str());
+            reportStartFailure("ridgemap: the window could not be loaded: " + error);
             return 1;
         }
         return window(argc, argv);
     }
-    std::fprintf(stderr,
-                 "ridgemap: the window is not installed (no %s); the command line still works: "
-                 "ridgemap --help\n",
-                 places.back().string().c_str());
+    reportStartFailure("ridgemap: the window is not installed (no " + shown(places.back()) +
+                       "); the command line still works: ridgemap --help");
     return 1;
 }
 

@@ -1,8 +1,15 @@
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <iostream>
 #include <system_error>
 
+#include "app/launch.hpp"
 #include "app/system.hpp"
+
+int main(int argc, char* argv[]) {
+    return ridgemap::app::runProgram(argc, argv, std::cout, std::cerr);
+}
 
 namespace ridgemap::app {
 
@@ -36,6 +43,12 @@ EntryPoint* loadEntryPoint(const std::filesystem::path& file, const char* name,
         return nullptr;
     }
     return reinterpret_cast<EntryPoint*>(entry);
+}
+
+void windowStarting() {}
+
+void reportStartFailure(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace ridgemap::app

@@ -1,9 +1,11 @@
 #include "core/numtext.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <system_error>
 
 namespace ridgemap::core {
@@ -160,12 +162,21 @@ double val(std::string_view text) {
     if (plain.length != 0 && plain.length == field.size() && plainDecimal(field, plain, value)) {
         return value;
     }
-    // Anything else is read with its blanks taken out, into a buffer kept for the next one.
-    thread_local std::string packed;
-    packed.clear();
-    for (char c : text) {
-        if (!isIgnoredByVal(c)) packed.push_back(c);
+    // Anything else is read with its blanks taken out, on the stack where it fits (a field
+    // does). Not in a thread_local buffer: on Windows (mingw) a thread's storage can be freed
+    // before such a buffer's destructor runs, which then frees it again.
+    std::array<char, 128> small;
+    std::string large;
+    char* out = small.data();
+    if (text.size() > small.size()) {
+        large.resize(text.size());
+        out = large.data();
     }
+    std::size_t kept = 0;
+    for (char c : text) {
+        if (!isIgnoredByVal(c)) out[kept++] = c;
+    }
+    const std::string_view packed(out, kept);
     const Scan s = scanNumber(packed);
     if (s.length == 0) return 0.0;
     return convert(packed, s).value_or(0.0);

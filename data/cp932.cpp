@@ -1,55 +1,15 @@
 #include "data/cp932.hpp"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "data/cp932_system.hpp"
+
 namespace ridgemap::data {
 namespace {
-
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    // Back to the initial state, so one converter serves every call on its thread.
-    void reset() const {
-        if (ok()) iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~Converter() {
-        if (ok()) iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    [[nodiscard]] bool ok() const { return cd_ != failed(); }
-    [[nodiscard]] iconv_t get() const { return cd_; }
-
-  private:
-    static iconv_t failed() { return reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)); }
-    iconv_t cd_;
-};
-
-// Converts as much of the input as iconv takes into out, growing out when it runs short.
-// Returns 0 when all of it was taken, else iconv's errno with in left at the bad sequence.
-int convert(iconv_t cd, std::string_view& in, std::string& out, std::size_t& used) {
-    // iconv never writes through its input pointer; the interface is merely old.
-    char* ip = const_cast<char*>(in.data());
-    std::size_t il = in.size();
-    while (true) {
-        char* op = out.data() + used;
-        std::size_t ol = out.size() - used;
-        const std::size_t r = iconv(cd, &ip, &il, &op, &ol);
-        const int error = r == static_cast<std::size_t>(-1) ? errno : 0;
-        used = out.size() - ol;
-        in = std::string_view(ip, il);
-        if (error != E2BIG) return error;
-        out.resize(out.size() * 2 + 16);
-    }
-}
 
 bool isLeadByte(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -68,18 +28,6 @@ std::size_t invalidLength(std::string_view in) {
 }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// Opening a converter costs more than converting a record: one per direction and thread, kept.
-const Converter& encoder() {
-    thread_local const Converter cd("CP932", "UTF-8");
-    cd.reset();
-    return cd;
-}
-const Converter& decoder() {
-    thread_local const Converter cd("UTF-8", "CP932");
-    cd.reset();
-    return cd;
-}
 
 // Eight bytes at a time: most of a data file is ASCII, and this runs over all of it.
 bool ascii(std::string_view text) {
@@ -100,21 +48,12 @@ bool ascii(std::string_view text) {
 
 namespace {
 
-// The converter's own way: convert, then read back, since glibc writes a few characters one way
-// (U+301C as 81 60, which reads back as U+FF5E) and drops others silently (U+E0001); what does
-// not read back unchanged is not in the code page.
+// The converter's own way: convert, then read back, since a converter writes a few characters as
+// others (glibc writes U+301C as 81 60, which reads back as U+FF5E) and may drop some silently
+// (glibc drops U+E0001); what does not read back unchanged is not in the code page.
 std::optional<std::string> encodeByConverter(std::string_view utf8) {
-    std::string out;
-    {
-        const Converter& cd = encoder();
-        if (!cd.ok()) return std::nullopt;
-        out.resize(utf8.size());  // a character never takes more bytes in CP932 than in UTF-8
-        std::size_t used = 0;
-        std::string_view in = utf8;
-        if (convert(cd.get(), in, out, used) != 0) return std::nullopt;
-        out.resize(used);
-    }
-    if (decodeCp932(out) != utf8) return std::nullopt;
+    std::optional<std::string> out = detail::converterEncode(utf8);
+    if (!out || decodeCp932(*out) != utf8) return std::nullopt;
     return out;
 }
 
@@ -226,12 +165,10 @@ std::string decodeCp932(std::string_view bytes) {
     // Every byte becomes at most three UTF-8 bytes, a replacement included.
     std::string out(bytes.size() * 3 + 3, '\0');
     std::size_t used = 0;
-    const Converter& cd = decoder();
     std::string_view in = bytes;
     while (!in.empty()) {
-        if (cd.ok()) {
-            if (convert(cd.get(), in, out, used) == 0) break;
-        } else if (static_cast<unsigned char>(in[0]) < 0x80) {
+        if (detail::converterDecode(in, out, used)) break;
+        if (!detail::cp932ConverterAvailable() && static_cast<unsigned char>(in[0]) < 0x80) {
             // Without the converter only ASCII can be read.
             out[used++] = in[0];
             in.remove_prefix(1);

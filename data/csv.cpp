@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,6 +14,7 @@
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
 #include "data/exchangetext.hpp"
+#include "data/fileio.hpp"
 
 namespace ridgemap::data {
 namespace {
@@ -719,9 +719,7 @@ Result<std::vector<std::string>> readCsvPoints(const ExchangeSource& source,
 
 Result<ExchangeRead> readCsv(const std::string& path) {
     ExchangeRead out;
-    std::error_code unknown;
-    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
-    if (!unknown) out.points.reserve(static_cast<std::size_t>(size / 40));
+    out.points.reserve(static_cast<std::size_t>(sizeHint(path) / 40));
     auto warnings = readCsvPoints(ExchangeSource::file(path), [&](ExchangePoint&& p) {
         out.points.push_back(std::move(p));
         return Status{};

@@ -1,8 +1,7 @@
 #include "data/document.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -122,12 +121,7 @@ Status replaceDataFile(const std::string& path, std::string_view expected, std::
     return writeUnderLock(
         path,
         [&](const FileLock& lock) -> Status {
-            struct stat st {};
-            if (::stat(path.c_str(), &st) != 0) return systemError(errno, ErrorKind::CannotOpen);
-            constexpr auto kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-            if ((st.st_mode & kAnyWrite) == 0 || ::access(path.c_str(), W_OK) != 0) {
-                return Error{ErrorKind::Permission, 0, EACCES};
-            }
+            if (const Status writable = checkWritable(path); !writable) return writable;
             const auto now = readWholeFile(path);
             if (!now) return now.error();
             if (*now != expected) return Error{ErrorKind::Changed};

@@ -1,8 +1,5 @@
 #include "data/error.hpp"
 
-#include <cerrno>
-#include <cstring>
-
 namespace ridgemap::data {
 namespace {
 
@@ -63,34 +60,8 @@ std::string Error::description() const {
     if (line > 0) out += std::to_string(line) + "行目: ";
     out += text(kind);
     if (!detail.empty()) out += "（" + detail + "）";
-    if (errnum != 0) {
-        // The symbolic name is the same in every locale and is what a search finds.
-        const char* name = ::strerrorname_np(errnum);
-        out += " (";
-        out += name != nullptr ? name : "errno " + std::to_string(errnum);
-        out += ")";
-    }
+    if (errnum != 0) out += " (" + systemErrorName(errnum) + ")";
     return out;
-}
-
-ErrorKind kindOfErrno(int errnum, ErrorKind fallback) {
-    switch (errnum) {
-        case ENOENT:
-        case ENOTDIR:
-            return ErrorKind::NotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return ErrorKind::Permission;
-        case EISDIR:
-            return ErrorKind::IsFolder;
-        case ENOSPC:
-        case EFBIG:
-        case EDQUOT:
-            return ErrorKind::DiskFull;
-        default:
-            return fallback;
-    }
 }
 
 Error systemError(int errnum, ErrorKind fallback) {

@@ -42,7 +42,7 @@ struct Error {
 
     ErrorKind kind = ErrorKind::CannotOpen;
     long line = 0;       // 1-based line (or item) where one applies, else 0
-    int errnum = 0;      // errno where the system said why, else 0
+    int errnum = 0;      // errno where the system said why, else 0 (on Windows, see win32.hpp)
     std::string detail;  // Japanese, where the kind alone does not say it: why a line is bad
 
     // One Japanese line: "3行目: 読めない行です（空白が足りません）", "ディスクの空きがありません
@@ -54,6 +54,9 @@ struct Error {
 
 // The kind a failed system call's errno stands for; other errors give fallback.
 [[nodiscard]] ErrorKind kindOfErrno(int errnum, ErrorKind fallback);
+// How description() names a system error: its symbol ("ENOENT"), the same in every locale and
+// what a search finds. One source per platform (error_posix.cpp, error_windows.cpp).
+[[nodiscard]] std::string systemErrorName(int errnum);
 // An error from a failed system call's errno.
 [[nodiscard]] Error systemError(int errnum, ErrorKind fallback);
 

@@ -1,6 +1,7 @@
 #pragma once
 // File access for every file the program reads and writes: reading that never blocks on a pipe
-// or a device, and writing a file whole or not at all.
+// or a device, and writing a file whole or not at all. Paths are UTF-8 on every system. One
+// source per system (fileio_posix.cpp, fileio_windows.cpp) beside what they share (fileio.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,9 +37,9 @@ class InputFile {
     [[nodiscard]] std::uint64_t inode() const { return inode_; }
 
   private:
-    InputFile(int fd, std::uint64_t size, std::uint64_t device, std::uint64_t inode)
-        : fd_(fd), size_(size), device_(device), inode_(inode) {}
-    int fd_ = -1;
+    InputFile(std::intptr_t handle, std::uint64_t size, std::uint64_t device, std::uint64_t inode)
+        : handle_(handle), size_(size), device_(device), inode_(inode) {}
+    std::intptr_t handle_ = -1;  // the system's descriptor or handle
     std::uint64_t size_ = 0, device_ = 0, inode_ = 0;
 };
 
@@ -81,13 +82,13 @@ class AtomicFile {
   private:
     AtomicFile() = default;
     void abandon();
-    // Syncs and closes the temporary file; 0 or the errno of what failed.
+    // Syncs and closes the temporary file; 0 or the system's code of what failed.
     int finish();
 
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // the temporary file's descriptor or handle
     std::string target_, temp_;
     bool exists_ = false;  // whether the target was there to take the mode and owner of
-    unsigned mode_ = 0, uid_ = 0, gid_ = 0;
+    unsigned mode_ = 0, uid_ = 0, gid_ = 0;  // Windows keeps the target's attributes in mode_
     std::optional<Error> failed_;
 };
 
@@ -110,6 +111,20 @@ void removeStaleTemporaries(const std::string& path);
 // Whether a file name is one of AtomicFile's temporary files.
 [[nodiscard]] bool isTemporaryName(std::string_view fileName);
 
+// Whether the existing file at path may be replaced by this user: Permission when it is made
+// read-only (even for root and administrators, who could write it), or when the system's checks
+// say so; otherwise the errors of looking at it.
+[[nodiscard]] Status checkWritable(const std::string& path);
+
+// Whether anything is at path, and whether that is a regular file (no folder, device or pipe).
+[[nodiscard]] bool pathExists(const std::string& path);
+[[nodiscard]] bool isRegularFile(const std::string& path);
+// Whether the name is taken: pathExists, or a symbolic link that leads nowhere is there.
+[[nodiscard]] bool nameTaken(const std::string& path);
+
+// The file's size as a reader may size its buffers by: 0 when it cannot be had.
+[[nodiscard]] std::uint64_t sizeHint(const std::string& path);
+
 namespace detail {
 
 // Appends bytes in one checked write, creating a missing file. When the write fails the file
@@ -122,6 +137,11 @@ namespace detail {
 // Cuts the next line off text: CR LF, LF and a lone CR each end a line, and a last line
 // without a line end still counts. False when text is used up.
 bool nextLine(std::string_view& text, std::string_view& line);
+
+// ".KITA_MND.ridgemap-": what every temporary file of a target of this base name begins with.
+[[nodiscard]] std::string temporaryPrefix(std::string_view base);
+// What follows the prefix: the writer's process number and its count of temporary files.
+[[nodiscard]] std::string temporarySuffix(unsigned long process);
 
 }  // namespace detail
 }  // namespace ridgemap::data

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
+#include "data/geodesy_system.hpp"
 
 namespace ridgemap::data {
 namespace {
@@ -43,6 +45,12 @@ class Proj {
             proj_log_func(ctx_, nullptr, [](void*, int, const char*) {});
             // Everything we use is in proj.db; never wait for a download.
             proj_context_set_enable_network(ctx_, 0);
+            const std::vector<std::string> folders = detail::projDatabaseFolders();
+            if (!folders.empty()) {
+                std::vector<const char*> paths;
+                for (const std::string& f : folders) paths.push_back(f.c_str());
+                proj_context_set_search_paths(ctx_, static_cast<int>(paths.size()), paths.data());
+            }
         }
         return ctx_;
     }
@@ -109,6 +117,11 @@ class Proj {
 };
 
 Proj& proj() {
+    if (!detail::projDiesWithThread()) {
+        // Never destroyed: the thread's PROJ objects go with the process (geodesy_system.hpp).
+        thread_local Proj* kept = new Proj;
+        return *kept;
+    }
     thread_local Proj p;
     return p;
 }

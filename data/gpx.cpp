@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <pugixml.hpp>
@@ -23,6 +22,7 @@
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
 #include "data/exchangetext.hpp"
+#include "data/fileio.hpp"
 
 namespace ridgemap::data {
 namespace {
@@ -1041,9 +1041,7 @@ Result<std::vector<std::string>> readGpxPoints(const ExchangeSource& source,
 
 Result<ExchangeRead> readGpx(const std::string& path) {
     ExchangeRead out;
-    std::error_code unknown;
-    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
-    if (!unknown) out.points.reserve(static_cast<std::size_t>(size / 150));
+    out.points.reserve(static_cast<std::size_t>(sizeHint(path) / 150));
     auto warnings = readGpxPoints(ExchangeSource::file(path), [&](ExchangePoint&& p) {
         out.points.push_back(std::move(p));
         return Status{};

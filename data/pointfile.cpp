@@ -1,8 +1,8 @@
 #include "data/pointfile.hpp"
 
-#include <filesystem>
+#include <array>
 #include <optional>
-#include <system_error>
+#include <utility>
 
 #include "core/numtext.hpp"
 #include "data/fileio.hpp"
@@ -71,10 +71,7 @@ Status createDataFile(const std::string& path, ExistingFile existing) {
     if (existing == ExistingFile::Refuse) {
         // Looked at first, so a file another writer holds is named as there, not as busy; the
         // write itself only ever makes a file where none is.
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-            return Error{ErrorKind::AlreadyExists};
-        }
+        if (nameTaken(path)) return Error{ErrorKind::AlreadyExists};
         return writeUnderLock(
             path, [](const FileLock&) -> Status { return Error{ErrorKind::AlreadyExists}; }, bytes);
     }

@@ -9,7 +9,7 @@ group[ui]="qt6-base-dev libgl-dev qt6-translations-l10n fonts-ipafont-gothic qt6
 group[smoke]="xvfb xdotool x11-utils imagemagick desktop-file-utils"
 group[fuzz]="clang libclang-rt-14-dev"
 group[bench]="libbenchmark-dev time"
-group[windows]="g++-mingw-w64-x86-64-posix wine64 nsis dpkg-dev gcc make tcl sqlite3 ninja-build cmake qt6-base-dev qt6-base-dev-tools libcli11-dev proj-data proj-bin fonts-ipafont-gothic xvfb imagemagick"
+group[windows]="g++-mingw-w64-x86-64-posix wine64 nsis dpkg-dev gcc make tcl sqlite3 ninja-build cmake qt6-base-dev qt6-base-dev-tools libcli11-dev proj-data proj-bin fonts-ipafont-gothic xvfb imagemagick qt6-translations-l10n locales xdotool x11-utils"
 
 wanted=()
 for g in "$@"; do

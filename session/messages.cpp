@@ -11,7 +11,10 @@ namespace {
 
 // The last part of a path, as a title or a question names the file.
 std::string fileNameOf(std::string_view path) {
-    return std::filesystem::path(path).filename().string();
+    // As UTF-8 on every system: a char path is in Windows' ANSI code page.
+    const std::u8string name =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
+    return std::string(name.begin(), name.end());
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // a click on it measures.
 #include "session/scan.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +10,8 @@
 #include "core/angle.hpp"
 #include "core/numtext.hpp"
 #include "data/document.hpp"
+#include "data/fileio.hpp"
+#include "data/pointfile.hpp"
 #include "data/pointtable.hpp"
 #include "session/session.hpp"
 
@@ -37,8 +37,7 @@ double sideOf(const data::FrameSides& s, Field field) {
 }
 
 bool isFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return data::isRegularFile(path);
 }
 
 bool within(core::FrameFraction at, double margin) {

@@ -1,7 +1,5 @@
 #include "session/session.hpp"
 
-#include <sys/stat.h>
-
 #include <variant>
 
 #include "core/angle.hpp"
@@ -20,8 +18,7 @@ std::size_t slot(Dialog d) {
 }
 
 bool exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return data::pathExists(path);
 }
 
 // Text bound for a file, in the forms the file gives back.

@@ -272,15 +272,12 @@ void ListWindow::fitColumns() {
     // The item's own margins, as the view draws them, and the header's sort arrow.
     const int margins =
         2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1) + 4;
-    const int arrow = table_->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
-    const int headerMargins =
-        2 * table_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     int total = 0;
     for (int c = 0; c < session::kListColumnCount; ++c) {
-        const QString title = ListModel::columnTitle(static_cast<ListColumn>(c));
-        const int width =
-            std::max(cell.horizontalAdvance(QString::fromUtf8(kWidest[c])) + margins,
-                     header->fontMetrics().horizontalAdvance(title) + headerMargins + arrow + 4);
+        // The title as the header itself sizes it: in the bold it draws a sorted title in, with
+        // room for the sort arrow as the style gives it.
+        const int width = std::max(cell.horizontalAdvance(QString::fromUtf8(kWidest[c])) + margins,
+                                   header->sectionSizeHint(c));
         table_->setColumnWidth(c, width);
         total += width;
     }

@@ -2,9 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -176,8 +174,10 @@ std::optional<QString> QtPrompts::fileDialog(const FileDialogRequest& request, b
     // question of its own (the commands ask), no insistence that the chosen file exists.
     dialog.setWindowTitle(
         qs(save ? session::msg::kTitleSaveDialog : session::msg::kTitleOpenDialog));
-    dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog |
-                      QFileDialog::HideNameFilterDetails);
+    QFileDialog::Options options =
+        QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails;
+    if (!systemFileDialogs()) options |= QFileDialog::DontUseNativeDialog;
+    dialog.setOptions(options);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFilter(request.filter));
@@ -239,14 +239,6 @@ std::optional<std::string> PromptsAsker::savePath(session::Dialog dialog,
     const auto path = prompts_.saveFile(dialogRequest(dialog, fromNativePath(remembered)));
     if (!path) return std::nullopt;
     return nativePath(*path);
-}
-
-std::string nativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString fromNativePath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace ridgemap::ui

@@ -41,8 +41,9 @@ class Prompts {
     virtual bool runDialog(QDialog& dialog) = 0;
 };
 
-// The real prompts: QMessageBox and Qt's own file dialog (translated like the rest of Qt),
-// titled "開く" and "名前を付けて保存". Nothing of the dialogs is kept between runs.
+// The real prompts: QMessageBox and the file dialog (Qt's own, translated like the rest of Qt, or
+// the system's where systemFileDialogs()), titled "開く" and "名前を付けて保存". Nothing of Qt's
+// dialogs is kept between runs.
 class QtPrompts final : public Prompts {
   public:
     explicit QtPrompts(QWidget* parent) : parent_(parent) {}
@@ -68,8 +69,7 @@ class QtPrompts final : public Prompts {
 // A message of the session's table, shown through the prompts.
 session::Answer showMessage(Prompts& prompts, const session::Message& message);
 
-// The session's questions answered through the prompts. Paths cross as the platform's own
-// bytes, as the C library takes them.
+// The session's questions answered through the prompts. Paths cross as nativePath gives them.
 class PromptsAsker final : public session::Asker {
   public:
     explicit PromptsAsker(Prompts& prompts) : prompts_(prompts) {}
@@ -83,8 +83,14 @@ class PromptsAsker final : public session::Asker {
     Prompts& prompts_;
 };
 
-// File names between Qt and the C library, in the platform's encoding.
+// File names between Qt and the session's std::string paths: on Linux the bytes the C library
+// takes, on Windows UTF-8 (never the ANSI code page) with Windows' own backslashes, as a user
+// there writes and reads them. One source per system (desktop_posix.cpp, desktop_windows.cpp).
 [[nodiscard]] std::string nativePath(const QString& path);
 [[nodiscard]] QString fromNativePath(const std::string& path);
+
+// Whether the file dialogs are the system's own (Windows' common dialog) rather than Qt's. Where
+// Qt has no dialog of the system's (the offscreen platform of the tests) it shows its own anyway.
+[[nodiscard]] bool systemFileDialogs();
 
 }  // namespace ridgemap::ui

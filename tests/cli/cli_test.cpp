@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "../session/refusal_cases.hpp"
+#include "app/language.hpp"
 #include "core/numtext.hpp"
 #include "data/cp932.hpp"
 #include "data/document.hpp"
 #include "data/pointfile.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::cli {
 namespace {
@@ -186,18 +188,19 @@ TEST(Usage, HelpSpeaksTheLocalesLanguage) {
 }
 
 TEST(Usage, TheLocaleDecidesTheLanguage) {
+    // Where none is named, the system's display language decides on Windows; nothing on Linux.
     const struct {
         const char *all, *messages, *lang;
         bool japanese;
     } cases[] = {
         {"", "", "ja_JP.UTF-8", true},   {"", "", "en_US.UTF-8", false},
         {"C", "", "ja_JP.UTF-8", false}, {"", "ja_JP.eucJP", "C", true},
-        {"ja_JP.UTF-8", "C", "C", true}, {"", "", "", false},
+        {"ja_JP.UTF-8", "C", "C", true}, {"", "", "", app::displayLanguageJapanese()},
     };
     for (const auto& c : cases) {
-        setenv("LC_ALL", c.all, 1);
-        setenv("LC_MESSAGES", c.messages, 1);
-        setenv("LANG", c.lang, 1);
+        testsystem::setEnvironment("LC_ALL", c.all);
+        testsystem::setEnvironment("LC_MESSAGES", c.messages);
+        testsystem::setEnvironment("LANG", c.lang);
         EXPECT_EQ(japaneseLocale(), c.japanese) << c.all << '|' << c.messages << '|' << c.lang;
     }
 }
@@ -213,7 +216,7 @@ class Files : public ::testing::Test {
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string path(const char* name) const { return dir / name; }
+    std::string path(const char* name) const { return (dir / name).string(); }
     static void write(const std::string& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary) << bytes;
     }

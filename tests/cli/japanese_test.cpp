@@ -2,9 +2,9 @@
 // CLI11's own words included, and the help's columns aligned by display width. Other locales keep
 // CLI11's English as it always was.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,6 +16,7 @@
 #include "app/cli.hpp"
 #include "app/cliformat.hpp"
 #include "app/clitext.hpp"
+#include "app/language.hpp"
 #include "process.hpp"
 
 namespace ridgemap::cli {
@@ -473,20 +474,13 @@ class Environment {
         for (const auto& [name, value] : values) {
             const char* old = std::getenv(name);
             saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            if (value) {
-                ::setenv(name, value, 1);
-            } else {
-                ::unsetenv(name);
-            }
+            testsystem::setEnvironment(name,
+                                       value ? std::optional<std::string>(value) : std::nullopt);
         }
     }
     ~Environment() {
         for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
+            testsystem::setEnvironment(name, value);
         }
     }
     Environment(const Environment&) = delete;
@@ -505,18 +499,20 @@ TEST(JapaneseBinary, TheLocaleOfTheEnvironmentDecides) {
     } cases[] = {
         {nullptr, nullptr, "ja_JP.UTF-8", true},  {nullptr, "ja_JP.UTF-8", "C", true},
         {"ja_JP.UTF-8", "C", "C", true},          {"C", nullptr, "ja_JP.UTF-8", false},
-        {nullptr, nullptr, "en_US.UTF-8", false}, {nullptr, nullptr, nullptr, false},
+        {nullptr, nullptr, "en_US.UTF-8", false},
+        // No locale named: Linux's C library speaks English, Windows the display language.
+        {nullptr, nullptr, nullptr, app::displayLanguageJapanese()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.all ? c.all : "-") + "|" + (c.messages ? c.messages : "-") +
                      "|" + (c.lang ? c.lang : "-"));
         const Environment locale{{"LC_ALL", c.all}, {"LC_MESSAGES", c.messages}, {"LANG", c.lang}};
-        const auto help = testing::runBinary({"locate", "--help"}, scratch.dir().string());
+        const auto help = testing::runBinary({"locate", "--help"}, testsystem::text(scratch.dir()));
         ASSERT_TRUE(help.status);
         EXPECT_EQ(*help.status, kExitOk);
         EXPECT_EQ(help.out.find("使い方: ridgemap locate") != std::string::npos, c.japanese);
         EXPECT_EQ(help.out.find("Usage: ridgemap locate") != std::string::npos, !c.japanese);
-        const auto usage = testing::runBinary({"locate"}, scratch.dir().string());
+        const auto usage = testing::runBinary({"locate"}, testsystem::text(scratch.dir()));
         ASSERT_TRUE(usage.status);
         EXPECT_EQ(*usage.status, kExitUsage);
         EXPECT_EQ(usage.out, "");

@@ -2,14 +2,7 @@
 // The real ridgemap binary in a child process, for what only a process shows: its exit status, a
 // kill at any moment, standard output on a full disk, two writers at once, and a hang that fails
 // the test instead of hanging it.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -18,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "testsystem/system.hpp"
 
 namespace ridgemap::cli::testing {
 
@@ -27,51 +20,18 @@ inline const std::string kBinary = RIDGEMAP_BINARY;
 // Long past anything the binary does here, even on a loaded machine: only a hang reaches it.
 inline constexpr std::chrono::seconds kHangGuard{120};
 
-// 128 + the signal for a child a signal ended, as a shell says it.
-inline int statusOf(int waitStatus) {
-    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-    return -1;
-}
-
 class Child {
   public:
-    // Runs the binary with args; standard input is /dev/null, standard output and error go to
-    // the files named (created or emptied).
-    Child(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
-        std::vector<std::string> all{kBinary};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (posix_spawn(&pid_, kBinary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (pid_ > 0 && !status_) kill();
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
+    // Runs the binary with args; standard input is empty, standard output and error go to the
+    // files named (created or emptied).
+    Child(const std::vector<std::string>& args, const std::string& out, const std::string& err)
+        : child_(kBinary, args, out, err) {}
 
-    [[nodiscard]] bool started() const { return pid_ > 0; }
-    [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] bool started() const { return child_.started(); }
+    [[nodiscard]] unsigned long pid() const { return child_.id(); }
 
     // Its status once it has ended, if it has.
-    std::optional<int> poll() {
-        if (status_ || pid_ <= 0) return status_;
-        int raw = 0;
-        if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = statusOf(raw);
-        return status_;
-    }
+    std::optional<int> poll() { return child_.poll(); }
     // Its status, or nullopt when it was still running at the limit (it is killed then).
     std::optional<int> wait(std::chrono::milliseconds limit = kHangGuard) {
         const auto until = std::chrono::steady_clock::now() + limit;
@@ -82,26 +42,18 @@ class Child {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return status_;
+        return poll();
     }
-    // SIGKILL now, then its status: 137 when the kill ended it, its own when it had ended first.
-    int kill() {
-        if (poll()) return *status_;
-        ::kill(pid_, SIGKILL);
-        int raw = 0;
-        while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-        }
-        status_ = statusOf(raw);
-        return *status_;
-    }
+    // Killed now (SIGKILL, TerminateProcess), then its status: 137 when the kill ended it, its
+    // own when it had ended first.
+    int kill() { return child_.kill(); }
 
   private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+    testsystem::Child child_;
 };
 
 inline std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(testsystem::pathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

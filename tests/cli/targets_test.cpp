@@ -2,9 +2,10 @@
 // status, and that every file of the folder keeps its bytes (no temporary file left either).
 // One row per case; a row names the files it needs beyond the common ones.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "data/filelock.hpp"
 #include "data/pointfile.hpp"
 #include "process.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::cli {
 namespace {
@@ -66,12 +68,19 @@ void makeCommonFiles(const TempDir& dir) {
     writeBytes(dir.path("notes.txt"), "Notes for Sunday\r\n");
     writeBytes(dir.path("G.MND"), kGpx);  // a GPX under a data file's name
     std::filesystem::create_hard_link(dir.path("K.MND"), dir.path("L.MND"));
-    std::filesystem::create_symlink("K.MND", dir.path("S.MND"));
+    static_cast<void>(testsystem::makeSymlink("K.MND", dir.path("S.MND")));
     std::filesystem::create_directory(dir.path("folder.MND"));
-    for (const char* fifo : {"fifo.MND", "fifo.gpx", "fifo.csv"}) {
-        ::mkfifo(dir.path(fifo).c_str(), 0600);
+    for (const char* extension : {".MND", ".gpx", ".csv"}) {
+        static_cast<void>(testsystem::makeSpecialFile(testsystem::text(dir.dir()),
+                                                      testsystem::specialName(extension)));
     }
 }
+
+// A FIFO on Linux, a device's name on Windows.
+const std::string kSpecialMnd = "@" + testsystem::specialName(".MND");
+const std::string kSpecialGpx = "@" + testsystem::specialName(".gpx");
+const std::string kSpecialCsv = "@" + testsystem::specialName(".csv");
+const std::string kFull = "/dev/full";  // stands for the system's full device, where it has one
 
 struct Case {
     const char* what;
@@ -109,27 +118,27 @@ const std::string kGpxStart = "。先頭は「<?xml version=\"1.0\" encoding=\"U
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> rows = {
-        // A FIFO anywhere: refused at once, never waited on.
-        {"FIFO as the data file to check",
-         {"check", "@fifo.MND"},
+        // A special file anywhere: refused at once, never waited on.
+        {"special file as the data file to check",
+         {"check", kSpecialMnd},
          1,
-         "@fifo.MND: " + kNotFile + "\n"},
-        {"FIFO as the data file to export",
-         {"export", "@fifo.MND", "--csv"},
+         kSpecialMnd + ": " + kNotFile + "\n"},
+        {"special file as the data file to export",
+         {"export", kSpecialMnd, "--csv"},
          1,
-         "@fifo.MND: " + kNotFile + "\n"},
-        {"FIFO as the source",
-         {"import", "@fifo.gpx", "--into", "@K.MND"},
+         kSpecialMnd + ": " + kNotFile + "\n"},
+        {"special file as the source",
+         {"import", kSpecialGpx, "--into", "@K.MND"},
          1,
-         "@fifo.gpx: " + kNotFile + "\n"},
-        {"FIFO as the target",
-         {"import", "@a.gpx", "--into", "@fifo.MND"},
+         kSpecialGpx + ": " + kNotFile + "\n"},
+        {"special file as the target",
+         {"import", "@a.gpx", "--into", kSpecialMnd},
          1,
-         "@fifo.MND: " + kNotFile + "\n"},
-        {"FIFO as the output",
-         {"export", "@K.MND", "--csv", "-o", "@fifo.csv"},
+         kSpecialMnd + ": " + kNotFile + "\n"},
+        {"special file as the output",
+         {"export", "@K.MND", "--csv", "-o", kSpecialCsv},
          1,
-         "@fifo.csv: " + kNotFile + "\n"},
+         kSpecialCsv + ": " + kNotFile + "\n"},
         // The source or the data file as its own target.
         {"a data file into itself",
          {"import", "@K.MND", "--into", "@K.MND"},
@@ -194,15 +203,15 @@ const std::vector<Case>& cases() {
          1,
          "@folder.MND: ファイルではなくフォルダーです\n"},
         {"check of a FIFO of a GPX's name",
-         {"check", "@fifo.gpx"},
+         {"check", kSpecialGpx},
          1,
-         "@fifo.gpx: " + kNotName + "\n"},
+         kSpecialGpx + ": " + kNotName + "\n"},
         // A new data file where something is already: nothing is replaced, nothing waited on.
         {"new over a data file", {"new", "@K.MND"}, 1, "@K.MND: " + kThere + "\n"},
         {"new over a GPX named .MND", {"new", "@G.MND"}, 1, "@G.MND: " + kThere + "\n"},
         {"new over a link", {"new", "@S.MND"}, 1, "@S.MND: " + kThere + "\n"},
         {"new over a folder", {"new", "@folder.MND"}, 1, "@folder.MND: " + kThere + "\n"},
-        {"new over a FIFO", {"new", "@fifo.MND"}, 1, "@fifo.MND: " + kThere + "\n"},
+        {"new over a FIFO", {"new", kSpecialMnd}, 1, kSpecialMnd + ": " + kThere + "\n"},
         {"new over a data file another writer holds",
          {"new", "@K.MND"},
          1,
@@ -233,16 +242,16 @@ const std::vector<Case>& cases() {
          1,
          kNoOutput,
          {},
-         "/dev/full"},
-        {"an export to a full disk", {"export", "@K.MND", "--csv"}, 1, kNoOutput, {}, "/dev/full"},
-        {"check's findings to a full disk", {"check", "@B.MND"}, 1, kNoOutput, {}, "/dev/full"},
+         kFull},
+        {"an export to a full disk", {"export", "@K.MND", "--csv"}, 1, kNoOutput, {}, kFull},
+        {"check's findings to a full disk", {"check", "@B.MND"}, 1, kNoOutput, {}, kFull},
         {"a location to a full disk",
          {"locate", "--scale", "25000", "--corner", "35.4500,136.3730", "--sides",
           "370,370,452,452", "--left", "226", "--bottom", "185"},
          1,
          kNoOutput,
          {},
-         "/dev/full"},
+         kFull},
         // The same commands where nothing is wrong: they do write.
         {"into a data file",
          {"import", "@a.gpx", "--into", "@K.MND"},
@@ -290,12 +299,23 @@ const std::vector<Case>& cases() {
 }
 
 TEST(Targets, EveryWrongFileIsRefusedAndKeepsItsBytes) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const std::optional<std::string> full = testsystem::fullDevice();
+    int skipped = 0, skippable = 0;
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
         TempDir dir, scratch;
-        const std::string folder = dir.dir().string();
+        const std::string folder = testsystem::text(dir.dir());
         makeCommonFiles(dir);
+        // What this system cannot make is not tried here: said, and counted below.
+        const bool needsLink = std::find(c.args.begin(), c.args.end(), "@S.MND") != c.args.end();
+        if (c.out == kFull || needsLink) ++skippable;
+        if ((c.out == kFull && !full) ||
+            (needsLink && !std::filesystem::is_symlink(dir.path("S.MND")))) {
+            std::cout << "[ skipped ] " << c.what << ": "
+                      << (needsLink ? testsystem::kNoSymlinks : testsystem::kNoFullDevice) << '\n';
+            ++skipped;
+            continue;
+        }
         for (const auto& [name, bytes] : c.files) writeBytes(dir.path(name), bytes);
         const Snapshot before = snapshot(dir);
 
@@ -307,7 +327,8 @@ TEST(Targets, EveryWrongFileIsRefusedAndKeepsItsBytes) {
         }
         std::vector<std::string> args;
         for (const std::string& a : c.args) args.push_back(placed(a, folder));
-        const testing::Ran ran = runBinary(args, scratch.dir().string(), c.out);
+        const testing::Ran ran =
+            runBinary(args, testsystem::text(scratch.dir()), c.out == kFull ? *full : c.out);
         held.reset();
 
         ASSERT_TRUE(ran.status) << "hung";
@@ -320,6 +341,12 @@ TEST(Targets, EveryWrongFileIsRefusedAndKeepsItsBytes) {
             if (!bytes && after.count(name) != 0) after[name] = "any bytes";
         }
         EXPECT_EQ(after, expected);
+    }
+    // Only the rows of a full disk and a symbolic link may be left out, and only where the
+    // system lacks them: Linux has both.
+    EXPECT_LE(skipped, skippable);
+    if (!testsystem::isWindows()) {
+        EXPECT_EQ(skipped, 0);
     }
 }
 

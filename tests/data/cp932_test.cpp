@@ -1,11 +1,14 @@
 #include "data/cp932.hpp"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
+#include <fstream>
+#include <map>
 #include <optional>
-
+#include <sstream>
 #include <string>
+
+#include "cp932_table.hpp"
 
 namespace ridgemap::data {
 namespace {
@@ -112,71 +115,51 @@ INSTANTIATE_TEST_SUITE_P(
 namespace ridgemap::data {
 namespace {
 
-// glibc's converter asked directly, the way the codec was first written: convert, then read
-// back, and what does not come back the same is not in the code page.
-std::optional<std::string> byIconv(const std::string& utf8) {
-    iconv_t to = iconv_open("CP932", "UTF-8");
-    iconv_t from = iconv_open("UTF-8", "CP932");
-    auto run = [](iconv_t cd, const std::string& in) -> std::optional<std::string> {
-        std::string out(in.size() * 4 + 8, '\0');
-        char* ip = const_cast<char*>(in.data());
-        std::size_t il = in.size();
-        char* op = out.data();
-        std::size_t ol = out.size();
-        if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1)) return std::nullopt;
-        out.resize(out.size() - ol);
-        return out;
-    };
-    auto out = run(to, utf8);
-    if (out && run(from, *out) != utf8) out.reset();
-    iconv_close(to);
-    iconv_close(from);
-    return out;
-}
-
-std::string utf8Of(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
+// The code page as glibc's converter reads and writes it, kept in tests/data/files/cp932.txt
+// (cp932_glibc_posix_test.cpp checks it against glibc): on every system the codec gives exactly
+// that, so a data file written on Windows is the bytes Linux would write. Every sequence of one
+// or two bytes reads as the table says, or as no character at all.
+TEST(Cp932Table, EverySequenceReadsAsTheTableSays) {
+    const testing::Cp932Table table = testing::loadCp932Table();
+    ASSERT_GT(table.reads.size(), 7000u);
+    std::size_t read = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        const bool pair = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        for (int trail = 0; trail <= (pair ? 0xFF : 0); ++trail) {
+            std::string bytes(1, static_cast<char>(lead));
+            if (pair) bytes += static_cast<char>(trail);
+            const std::string text = decodeCp932(bytes);
+            const auto it = table.reads.find(bytes);
+            if (it != table.reads.end()) {
+                ASSERT_EQ(text, testing::utf8Of(it->second)) << testing::hex(bytes);
+                ++read;
+            } else {
+                ASSERT_NE(text.find("\uFFFD"), std::string::npos)
+                    << testing::hex(bytes) << " reads as " << text;
+            }
+        }
     }
-    return s;
+    EXPECT_EQ(read, table.reads.size());
 }
 
-// Every character the codec writes, and every one it refuses, as the converter itself would.
-TEST(EncodeCp932, AgreesWithTheConverterOnEveryCharacter) {
-    std::size_t encodable = 0;
+// Every character of the basic plane is written as the table says, or refused.
+TEST(Cp932Table, EveryCharacterIsWrittenAsTheTableSays) {
+    const testing::Cp932Table table = testing::loadCp932Table();
+    std::size_t written = 0;
     for (char32_t c = 1; c < 0x10000; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        const std::string text = utf8Of(c);
-        const auto expected = byIconv(text);
+        const std::string text = testing::utf8Of(c);
+        std::optional<std::string> expected;
+        if (c < 0x80) {
+            expected = text;
+        } else if (const auto it = table.writes.find(c); it != table.writes.end()) {
+            expected = it->second;
+            ++written;
+        }
         ASSERT_EQ(encodeCp932(text), expected) << "U+" << std::hex << static_cast<unsigned>(c);
-        if (expected) ++encodable;
     }
-    EXPECT_GT(encodable, 7000u);
-    for (const char32_t c : {char32_t{0x1F600}, char32_t{0xE0001}, char32_t{0x10FFFF}}) {
-        EXPECT_EQ(encodeCp932(utf8Of(c)), std::nullopt);
-    }
-    // Text that is not UTF-8 is refused, as the converter refuses it.
-    for (const std::string& bad : {std::string("\xC0\xAF"), std::string("\xED\xA0\x80"),
-                                  std::string("\xE5\xB1"), std::string("\xFF"),
-                                  std::string("\xF4\x90\x80\x80"), std::string("a\x80")}) {
-        EXPECT_EQ(encodeCp932(bad), std::nullopt);
-        EXPECT_EQ(byIconv(bad), std::nullopt);
-    }
-    const std::string mixed = "剣ヶ峰 Fuji ｱｲｳ ①髙～";
-    EXPECT_EQ(encodeCp932(mixed), byIconv(mixed));
+    EXPECT_EQ(written, table.writes.size());
+    EXPECT_GT(written, 7000u);
 }
 
 }  // namespace

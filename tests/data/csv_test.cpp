@@ -112,7 +112,7 @@ TEST(CsvWrite, ReplacesTheFileWhole) {
     std::vector<ExchangePoint> many;
     for (int i = 0; i < 6000; ++i)
         many.push_back(points[static_cast<std::size_t>(i) % points.size()]);
-    {
+    if (testing::FileSizeLimit::available()) {
         testing::FileSizeLimit limit(200 << 10);
         const Status full = writeCsv(path, many);
         ASSERT_FALSE(full.ok());

@@ -2,7 +2,6 @@
 #include "data/document.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <initializer_list>
@@ -335,22 +334,29 @@ TEST(CheckDataFile, NameKindAndBytesOfWhatIsThere) {
     writeBytes(dir.path("GPX.MND"), "<?xml version=\"1.0\"?>\n<gpx/>\n");
     writeBytes(dir.path("notes.txt"), "MeshSize=-1\r\n");
     std::filesystem::create_directory(dir.path("folder.MND"));
-    ASSERT_EQ(::mkfifo(dir.path("f.MND").c_str(), 0600), 0);
-    std::filesystem::create_symlink(dir.path("KITA.MND"), dir.path("link.MND"));
-    const struct {
-        const char* name;
+    struct Case {
+        std::string name;
         std::optional<ErrorKind> kind;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"KITA.MND", std::nullopt},
         {"EMPTY.DAT", std::nullopt},
-        {"link.MND", std::nullopt},
         {"none.MND", std::nullopt},  // register makes it
         {"GPX.MND", ErrorKind::NotDataContent},
         {"notes.txt", ErrorKind::NotADataFile},  // the name decides first
         {"kita.Mnd", ErrorKind::NotADataFile},
         {"folder.MND", ErrorKind::IsFolder},
-        {"f.MND", ErrorKind::NotAFile},  // at once: the test would hang otherwise
     };
+    const std::string special = testsystem::specialName(".MND");
+    // At once: the test would hang otherwise.
+    if (testsystem::makeSpecialFile(testsystem::text(dir.dir()), special)) {
+        cases.push_back({special, ErrorKind::NotAFile});
+    } else {
+        ADD_FAILURE() << "no special file made";
+    }
+    if (testsystem::makeSymlink(dir.path("KITA.MND"), dir.path("link.MND"))) {
+        cases.push_back({"link.MND", std::nullopt});
+    }
     for (const auto& c : cases) {
         EXPECT_EQ(testing::kindOf(checkDataFile(dir.path(c.name))), c.kind) << c.name;
     }

@@ -1,8 +1,6 @@
 #pragma once
 // The small table of points the GPX and CSV tests write byte for byte, and what they share to
 // run the programs they meet (gpsbabel, xmllint).
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "data/exchange.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::data {
 
@@ -85,8 +84,7 @@ inline std::optional<std::string> program(const std::string& name) {
 
 // Runs a shell command line (the arguments are ours and quoted by the caller); its exit code.
 inline int run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsystem::exitCode(std::system(command.c_str()));
 }
 
 inline std::string shellQuoted(const std::string& s) {

@@ -1,17 +1,16 @@
 // Reading that never waits on a pipe or a device, and writing a file whole or not at all.
 #include "data/fileio.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <future>
+#include <set>
 #include <string>
 
+#include "data/document.hpp"
+#include "data/filelock.hpp"
 #include "data/pointfile.hpp"
 #include "testfiles.hpp"
 
@@ -20,65 +19,46 @@ namespace {
 
 using testing::TempDir;
 
-// Opens the FIFO's other end, so a reader stuck on it goes on and the test can end.
-void releaseReader(const std::string& fifo) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-}
-
 // Each special file a careless name can point at, refused at once: a read that waited on a FIFO
 // would hang the command for good, and a device can hold no data file.
 TEST(InputFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
     TempDir dir;
-    const std::string fifo = dir.path("f.MND");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string socketPath = dir.path("s.MND");
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
-    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-
-    const struct {
-        std::string path;
+    const testsystem::SpecialFiles special(testsystem::text(dir.dir()));
+    struct Case {
+        std::string path, what;
         ErrorKind kind;
-    } cases[] = {
-        {fifo, ErrorKind::NotAFile},
-        {"/dev/null", ErrorKind::NotAFile},
-        {"/dev/zero", ErrorKind::NotAFile},
-        {dir.path(""), ErrorKind::IsFolder},
-        {dir.path("missing.MND"), ErrorKind::NotFound},
     };
+    std::vector<Case> cases = {
+        {dir.path(""), "a folder", ErrorKind::IsFolder},
+        {dir.path("missing.MND"), "nothing", ErrorKind::NotFound},
+    };
+    for (const auto& f : special.all()) cases.push_back({f.path, f.what, ErrorKind::NotAFile});
+    ASSERT_GE(cases.size(), 4u) << "no special file to try";
     for (const auto& c : cases) {
         // In a thread of its own, so a read that blocks fails the test instead of hanging it.
         auto opened = std::async(std::launch::async, [&] { return readWholeFile(c.path); });
         const bool waited = opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
-        if (waited) releaseReader(fifo);
-        ASSERT_FALSE(waited) << c.path;
+        if (waited) special.release();
+        ASSERT_FALSE(waited) << c.what;
         const auto read = opened.get();
-        ASSERT_FALSE(read) << c.path;
-        EXPECT_EQ(read.error().kind, c.kind) << c.path;
+        ASSERT_FALSE(read) << c.what;
+        EXPECT_EQ(read.error().kind, c.kind) << c.what;
     }
-    ::close(sock);
 }
 
-TEST(AppendToFile, RefusesAFifoWithoutWaitingForAReader) {
+TEST(AppendToFile, RefusesASpecialFileWithoutWaitingForAPartner) {
     TempDir dir;
-    const std::string fifo = dir.path("f.MND");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto appended =
-        std::async(std::launch::async, [&] { return detail::appendToFile(fifo, "x\r\n", "\r\n"); });
-    const bool waited = appended.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
-    if (waited) {
-        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader lets it go on
-        ASSERT_FALSE(waited);
-        ::close(fd);
+    const testsystem::SpecialFiles special(testsystem::text(dir.dir()));
+    for (const auto& f : special.all()) {
+        auto appended = std::async(std::launch::async,
+                                   [&] { return detail::appendToFile(f.path, "x\r\n", "\r\n"); });
+        const bool waited = appended.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+        if (waited) special.release();  // a reader lets it go on
+        ASSERT_FALSE(waited) << f.what;
+        const Status s = appended.get();
+        ASSERT_FALSE(s) << f.what;
+        EXPECT_EQ(s.error().kind, ErrorKind::NotAFile) << f.what;
     }
-    const Status s = appended.get();
-    ASSERT_FALSE(s);
-    EXPECT_EQ(s.error().kind, ErrorKind::NotAFile);
 }
 
 TEST(AtomicFile, WritesInPiecesAndReplacesOnlyAtCommit) {
@@ -151,14 +131,104 @@ TEST(AtomicFile, StaleTemporariesOfTheTargetAloneAreRemoved) {
 
 TEST(AtomicFile, RefusesToReplaceASpecialFile) {
     TempDir dir;
-    const std::string fifo = dir.path("f.MND");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto file = AtomicFile::create(fifo);
+    const testsystem::SpecialFiles special(testsystem::text(dir.dir()));
+    for (const auto& f : special.all()) {
+        const auto file = AtomicFile::create(f.path);
+        ASSERT_FALSE(file) << f.what;
+        EXPECT_EQ(file.error().kind, ErrorKind::NotAFile) << f.what;
+        EXPECT_TRUE(testsystem::isSpecialFile(f.path)) << f.what;
+    }
+}
+
+// A file this user may not write is refused before anything is made, and keeps its bytes.
+TEST(AtomicFile, RefusesAFileTheUserMayNotWrite) {
+    if (!testsystem::unwritableEvenForThisUser()) GTEST_SKIP() << "root writes any file";
+    TempDir dir;
+    const std::string path = dir.path("KITA.MND");
+    testing::writeBytes(path, "old\r\n");
+    testsystem::makeUnwritable(path);
+    const auto file = AtomicFile::create(path);
     ASSERT_FALSE(file);
-    EXPECT_EQ(file.error().kind, ErrorKind::NotAFile);
-    struct stat st {};
-    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(file.error().kind, ErrorKind::Permission);
+    EXPECT_EQ(checkWritable(path).error().kind, ErrorKind::Permission);
+    EXPECT_EQ(testing::readBytes(path), "old\r\n");
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"KITA.MND"});
+}
+
+}  // namespace
+}  // namespace ridgemap::data
+
+namespace ridgemap::data {
+namespace {
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(testsystem::pathOf(folder))) {
+        names.insert(testsystem::text(e.path().filename()));
+    }
+    return names;
+}
+
+// Every file operation takes names beyond ASCII, as the program holds them (UTF-8; on Windows
+// turned into the wide API's UTF-16, never the ANSI code page): a folder and files in Japanese.
+TEST(FileNames, JapaneseNamesInEveryOperation) {
+    TempDir dir;
+    const std::string folder = dir.path("地形図");
+    ASSERT_TRUE(std::filesystem::create_directory(testsystem::pathOf(folder)));
+    const std::string file = folder + "/剣ヶ峰.MND";
+    const std::string header = "MeshSize=-1\r\n";
+    const std::string record = "A                 35.1000 136.1000 1 \r\n";
+
+    ASSERT_TRUE(replaceFile(file, header));  // made whole where no file was
+    EXPECT_EQ(readWholeFile(file).value(), header);
+    EXPECT_TRUE(pathExists(file));
+    EXPECT_TRUE(isRegularFile(file));
+    EXPECT_FALSE(isRegularFile(folder));
+    EXPECT_TRUE(checkWritable(file));
+    EXPECT_TRUE(sameFile(file, dir.path("地形図/../地形図/剣ヶ峰.MND")));
+    EXPECT_FALSE(sameFile(file, folder));
+
+    ASSERT_TRUE(detail::appendToFile(file, record, "\r\n"));
+    EXPECT_EQ(readWholeFile(file).value(), header + record);
+    {
+        const auto lock = FileLock::acquire(file);
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(lock->heldOn(file));
+    }
+    // The list's save: under the lock, compared, and put in place of the old file whole.
+    ASSERT_TRUE(replaceDataFile(file, header + record, header));
+    EXPECT_EQ(readWholeFile(file).value(), header);
+
+    EXPECT_EQ(createNewFile(folder + "/白山.DAT", "-1\r\n").value(), true);
+    EXPECT_EQ(createNewFile(folder + "/白山.DAT", "other").value(), false);
+    EXPECT_EQ(readWholeFile(folder + "/白山.DAT").value(), "-1\r\n");
+
+    testing::writeBytes(folder + "/.剣ヶ峰_MND.ridgemap-99999-0.tmp", "half a file");
+    removeStaleTemporaries(file);
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"剣ヶ峰.MND", "白山.DAT"}));
+    EXPECT_EQ(readWholeFile(folder + "/富士.MND").error().kind, ErrorKind::NotFound);
+}
+
+// A reader that has the file open keeps reading the bytes it opened while a save puts a new
+// file in place, and stands in no save's way.
+TEST(AtomicFile, ReplacesAFileOpenForReading) {
+    TempDir dir;
+    const std::string path = dir.path("KITA.MND");
+    testing::writeBytes(path, "old bytes\r\n");
+    {
+        auto reader = InputFile::open(path);
+        ASSERT_TRUE(reader);
+        ASSERT_TRUE(replaceFile(path, "new\r\n"));
+        ASSERT_TRUE(replaceFile(path, "newer\r\n"));
+        char buffer[32] = {};
+        const auto n = reader->read(buffer, sizeof buffer);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(std::string(buffer, *n), "old bytes\r\n");
+        EXPECT_EQ(readWholeFile(path).value(), "newer\r\n");
+    }
+    // Nothing is left once the reader is done (where the old file was put aside by ReplaceFileW,
+    // Windows removes it as its last handle closes).
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"KITA.MND"});
 }
 
 }  // namespace

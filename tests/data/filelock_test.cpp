@@ -3,14 +3,11 @@
 #include "data/filelock.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <latch>
 #include <set>
 #include <string>
 #include <thread>
@@ -36,9 +33,9 @@ const std::string kOld =
     "MeshSize=-1\r\nA                 35.1000 136.1000 1                         \r\n";
 
 std::uint64_t inodeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return static_cast<std::uint64_t>(st.st_ino);
+    const std::uint64_t identity = testsystem::fileIdentity(path);
+    EXPECT_NE(identity, 0u) << path;
+    return identity;
 }
 
 // The wait of every writer while it lives. Tests of who goes first wait long, so a slow sync on
@@ -51,24 +48,13 @@ class LockWaitFor {
     LockWaitFor& operator=(const LockWaitFor&) = delete;
 };
 
-// How many descriptors of this process have the file open: a writer that waits for the lock
-// keeps one, so the test knows it is waiting before it goes on.
-int openings(std::uint64_t inode) {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-        struct stat st {};
-        if (::stat(e.path().c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_ino) == inode) {
-            ++n;
-        }
-    }
-    return n;
-}
-
-// Until n descriptors have the file open, or the writer in question is done already.
+// Until n descriptors (handles) of this process have the file open, or the writer in question is
+// done already: a writer that waits for the lock keeps one, so the test knows it is waiting
+// before it goes on.
 template <class T>
-void waitForOpenings(std::uint64_t inode, int n, const std::future<T>& writer) {
+void waitForOpenings(const std::string& path, int n, const std::future<T>& writer) {
     const auto until = std::chrono::steady_clock::now() + kHang;
-    while (openings(inode) < n && writer.wait_for(0s) != std::future_status::ready) {
+    while (testsystem::openings(path) < n && writer.wait_for(0s) != std::future_status::ready) {
         ASSERT_LT(std::chrono::steady_clock::now(), until) << "the second writer never came";
         std::this_thread::sleep_for(1ms);
     }
@@ -111,7 +97,7 @@ TEST(FileLock, AWaitingWriterGetsTheLockOnceItIsLetGo) {
     held.emplace(std::move(FileLock::acquire(path)).value());
     auto second =
         std::async(std::launch::async, [&] { return FileLock::acquire(path, kHang).ok(); });
-    waitForOpenings(inodeOf(path), 2, second);
+    waitForOpenings(path, 2, second);
     held.reset();
     EXPECT_TRUE(within(second, "the waiting writer"));
 }
@@ -126,9 +112,9 @@ TEST(FileLock, FollowsTheFileARenamePutInPlace) {
     held.emplace(std::move(FileLock::acquire(path)).value());
     const std::uint64_t before = inodeOf(path);
     auto second = std::async(std::launch::async, [&] { return FileLock::acquire(path, kHang); });
-    waitForOpenings(before, 2, second);  // the second writer has the old file open and waits on it
-    writeBytes(dir.path("new"), "MeshSize=-1\r\n");
-    ASSERT_EQ(::rename(dir.path("new").c_str(), path.c_str()), 0);
+    waitForOpenings(path, 2, second);  // the second writer has the old file open and waits on it
+    // A safe save by a program that takes no lock.
+    ASSERT_TRUE(replaceFile(path, "MeshSize=-1\r\n"));
     held.reset();
     auto lock = within(second, "the waiting writer");
     ASSERT_TRUE(lock);
@@ -159,17 +145,16 @@ TEST(FileLock, ReadersDoNotWait) {
 
 TEST(FileLock, WhatCannotBeLockedIsSaidAtOnce) {
     TempDir dir;
-    const std::string fifo = dir.path("f.MND");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const struct {
+    const testsystem::SpecialFiles special(testsystem::text(dir.dir()));
+    struct Case {
         std::string path;
         ErrorKind kind;
-    } cases[] = {
-        {fifo, ErrorKind::NotAFile},
-        {"/dev/null", ErrorKind::NotAFile},
+    };
+    std::vector<Case> cases = {
         {dir.path(""), ErrorKind::IsFolder},
         {dir.path("none.MND"), ErrorKind::NotFound},
     };
+    for (const auto& f : special.all()) cases.push_back({f.path, ErrorKind::NotAFile});
     for (const auto& c : cases) {
         auto lock =
             std::async(std::launch::async, [&] { return FileLock::acquire(c.path, kHang); });
@@ -247,13 +232,13 @@ TEST(FileLock, WritersThatMakeAMissingFileAtOnceKeepEveryRecord) {
     for (int round = 0; round < 50; ++round) {
         TempDir dir;
         const std::string path = dir.path("new.MND");
-        std::latch start(2);
+        testsystem::StartLine start(2);
         auto first = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             return appendRecord(path, a).status;
         });
         auto second = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             return appendRecords(path, {b}).status;
         });
         ASSERT_EQ(within(first, "register"), AppendStatus::Appended);
@@ -285,13 +270,13 @@ TEST(FileLock, TwoImportsAtOnceFollowEachOtherWhole) {
         TempDir dir;
         const std::string path = dir.path("KITA.MND");
         writeBytes(path, before);
-        std::latch start(2);
+        testsystem::StartLine start(2);
         auto first = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             return appendRecords(path, a).status;
         });
         auto second = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             return appendRecords(path, b).status;
         });
         ASSERT_EQ(within(first, "the first import"), AppendStatus::Appended);

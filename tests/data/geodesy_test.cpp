@@ -190,15 +190,9 @@ class ProjData : public ::testing::Test {
   protected:
     void SetUp() override {
         if (const char* old = std::getenv("PROJ_DATA")) old_ = old;
-        ::setenv("PROJ_DATA", dir_.dir().c_str(), 1);
+        testsystem::setEnvironment("PROJ_DATA", testsystem::text(dir_.dir()));
     }
-    void TearDown() override {
-        if (old_) {
-            ::setenv("PROJ_DATA", old_->c_str(), 1);
-        } else {
-            ::unsetenv("PROJ_DATA");
-        }
-    }
+    void TearDown() override { testsystem::setEnvironment("PROJ_DATA", old_); }
     // Runs f in a thread of its own, as a thread that has not used PROJ before.
     template <class F>
     static void inFreshThread(F f) {

@@ -235,7 +235,7 @@ TEST(GpxWrite, ReplacesTheFileWholeOrNotAtAll) {
 
     // A disk that fills up keeps the file as it was.
     writeBytes(path, "old");
-    {
+    if (testing::FileSizeLimit::available()) {
         testing::FileSizeLimit limit(1000);
         const Status full = writeGpx(path, points);
         ASSERT_FALSE(full.ok());
@@ -247,7 +247,7 @@ TEST(GpxWrite, ReplacesTheFileWholeOrNotAtAll) {
     std::vector<ExchangePoint> many;
     for (int i = 0; i < 3000; ++i)
         many.push_back(points[static_cast<std::size_t>(i) % points.size()]);
-    {
+    if (testing::FileSizeLimit::available()) {
         testing::FileSizeLimit limit(300 << 10);
         const Status full = writeGpx(path, many);
         ASSERT_FALSE(full.ok());

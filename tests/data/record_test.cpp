@@ -1,11 +1,10 @@
 // The record line and the file it is written to: layout by byte columns, refusals, the checked
 // append and the creation of a new file.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/pointfile.hpp"
 #include "testfiles.hpp"
@@ -246,7 +245,9 @@ TEST(AppendRecord, RefusedRecordWritesNothing) {
 }
 
 TEST(AppendRecord, ReportsAFullDevice) {
-    const AppendResult result = appendRecord("/dev/full", kengamine());
+    const auto full = testsystem::fullDevice();
+    if (!full) GTEST_SKIP() << testsystem::kNoFullDevice;
+    const AppendResult result = appendRecord(*full, kengamine());
     EXPECT_EQ(result.status, AppendStatus::WriteFailed);
     EXPECT_EQ(result.problem, std::nullopt);
 }
@@ -263,6 +264,7 @@ TEST(AppendRecord, ReportsPathsThatCannotBeWritten) {
 
 // The disk fills up in the middle of the record: the part written is taken back.
 TEST(AppendRecord, HalfWrittenRecordIsCutBack) {
+    if (!FileSizeLimit::available()) GTEST_SKIP() << testsystem::kNoFileSizeLimit;
     TempDir dir;
     const std::string path = dir.path("kita.mnd");
     const std::string old = "MeshSize=-1\r\n" + layoutRecord(kengamine()).bytes;
@@ -275,6 +277,7 @@ TEST(AppendRecord, HalfWrittenRecordIsCutBack) {
 }
 
 TEST(AppendRecord, FileCreatedForAFailedAppendIsRemoved) {
+    if (!FileSizeLimit::available()) GTEST_SKIP() << testsystem::kNoFileSizeLimit;
     TempDir dir;
     const std::string path = dir.path("kita.mnd");
     {
@@ -303,8 +306,8 @@ TEST(CreateDataFile, WritesTheHeaderOfItsKind) {
     const std::tuple<const char*, bool, const char*> cases[] = {
         {"KITA.MND", true, "MeshSize=-1\r\n"},
         {"kita.dat", true, "-1\r\n"},
-        {"kita.txt", false, nullptr},  // neither kind: no file is made
-        {"kita.Mnd", false, nullptr},
+        {"kita.txt", false, nullptr},   // neither kind: no file is made
+        {"other.Mnd", false, nullptr},  // a stem of its own: Windows takes kita.Mnd for KITA.MND
     };
     for (const auto& [name, ok, content] : cases) {
         const std::string path = dir.path(name);
@@ -330,7 +333,7 @@ TEST(CreateDataFile, FailureLeavesTheOldFileAndNoTemporary) {
     const std::string path = dir.path("kita.mnd");
     const std::string old = "MeshSize=-1\r\n" + layoutRecord(kengamine()).bytes;
     writeBytes(path, old);
-    {
+    if (FileSizeLimit::available()) {
         FileSizeLimit limit(4);
         EXPECT_FALSE(createDataFile(path));
     }
@@ -353,10 +356,16 @@ TEST(CreateDataFile, RefusingLeavesWhateverIsThere) {
     writeBytes(dir.path("kita.mnd"), old);
     writeBytes(dir.path("other.dat"), "notes\r\n");
     std::filesystem::create_directory(dir.path("folder.mnd"));
-    std::filesystem::create_symlink("kita.mnd", dir.path("link.mnd"));
-    std::filesystem::create_symlink("nowhere.mnd", dir.path("dangling.mnd"));
+    std::vector<std::string> names{"kita.mnd", "other.dat", "folder.mnd"};
+    // Links where the system makes them (Linux always here; Windows only for some users).
+    if (testsystem::makeSymlink("kita.mnd", dir.path("link.mnd")) &&
+        testsystem::makeSymlink("nowhere.mnd", dir.path("dangling.mnd"))) {
+        names.insert(names.end(), {"link.mnd", "dangling.mnd"});
+    } else {
+        EXPECT_TRUE(testsystem::isWindows()) << testsystem::kNoSymlinks;
+    }
     const auto before = dir.listing();
-    for (const char* name : {"kita.mnd", "other.dat", "folder.mnd", "link.mnd", "dangling.mnd"}) {
+    for (const std::string& name : names) {
         EXPECT_EQ(kindOf(createDataFile(dir.path(name), ExistingFile::Refuse)),
                   ErrorKind::AlreadyExists)
             << name;
@@ -375,7 +384,9 @@ TEST(CreateDataFile, RefusingLeavesWhateverIsThere) {
 TEST(CreateDataFile, ReplacesTheFileALinkPointsTo) {
     TempDir dir;
     writeBytes(dir.path("real.dat"), "old\r\n");
-    std::filesystem::create_symlink("real.dat", dir.path("link.dat"));
+    if (!testsystem::makeSymlink("real.dat", dir.path("link.dat"))) {
+        GTEST_SKIP() << testsystem::kNoSymlinks;
+    }
     EXPECT_TRUE(createDataFile(dir.path("link.dat")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.dat")));
     EXPECT_EQ(readBytes(dir.path("real.dat")), "-1\r\n");
@@ -385,30 +396,26 @@ TEST(CreateDataFile, KeepsThePermissionsOfTheFileItReplaces) {
     TempDir dir;
     const std::string path = dir.path("kita.dat");
     writeBytes(path, "old\r\n");
-    ::chmod(path.c_str(), 0640);
+    testsystem::markPermissions(path);
+    ASSERT_TRUE(testsystem::hasMarkedPermissions(path));
     ASSERT_TRUE(createDataFile(path));
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(readBytes(path), "-1\r\n");
+    EXPECT_TRUE(testsystem::hasMarkedPermissions(path));
 }
 
 // Root may write any file, so root may replace one marked read-only, as any write of root's
 // would; what root replaces stays read-only and stays its owner's. (Users who may not write a
 // file are refused: tests/session runs that as an unprivileged user.)
 TEST(CreateDataFile, RootKeepsTheModeAndOwnerOfWhatItReplaces) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    if (!testsystem::isRoot()) GTEST_SKIP() << "needs root to make a file of another user";
     TempDir dir;
     const std::string path = dir.path("kita.dat");
     writeBytes(path, "old\r\n");
-    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_TRUE(testsystem::setOwner(path, testsystem::kNobody, testsystem::kNobody));
+    ASSERT_TRUE(testsystem::setMode(path, 0444));
     ASSERT_TRUE(createDataFile(path));
     EXPECT_EQ(readBytes(path), "-1\r\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0444u);
-    EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(testsystem::ownerAndMode(path), "65534:65534 0444");
     EXPECT_EQ(dir.listing(), std::set<std::string>{"kita.dat"});
 }
 
@@ -435,7 +442,7 @@ TEST(AppendRecords, AllOrNone) {
               (RecordProblem{RecordProblem::Kind::BlankInName, RecordField::Name}));
     EXPECT_EQ(testing::readBytes(path), "MeshSize=-1\r\nold 1 2 3");
 
-    {
+    if (testing::FileSizeLimit::available()) {
         testing::FileSizeLimit limit(40);  // room for the first record only
         const AppendManyResult full = appendRecords(path, {a, b});
         EXPECT_EQ(full.status, AppendStatus::WriteFailed);
@@ -464,7 +471,7 @@ TEST(AppendRecords, AMissingFileIsMadeWholeOrNotAtAll) {
     EXPECT_EQ(r.status, AppendStatus::WriteFailed);
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.error->kind, ErrorKind::NotFound);
-    {
+    if (testing::FileSizeLimit::available()) {
         testing::FileSizeLimit limit(40);
         EXPECT_EQ(appendRecords(dir.path("full.MND"), {a, a}).status, AppendStatus::WriteFailed);
     }

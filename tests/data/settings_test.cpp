@@ -61,7 +61,7 @@ TEST(SaveSettings, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
     const std::string path = dir.path("old.CFG");
     const std::string old = kHakusanBytes + "a longer old file than the new one\r\n";
     writeBytes(path, old);
-    {
+    if (FileSizeLimit::available()) {
         FileSizeLimit limit(10);  // the disk fills up halfway through the new file
         EXPECT_EQ(kindOf(saveSettings(path, hakusan())), ErrorKind::DiskFull);
     }

@@ -1,20 +1,17 @@
 #pragma once
 // Scratch files for the data tests.
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "data/error.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::data::testing {
 
@@ -27,11 +24,7 @@ inline constexpr std::optional<ErrorKind> kOk = std::nullopt;
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
   public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ridgemap-data-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir_ = pattern;
-    }
+    TempDir() : dir_(testsystem::pathOf(testsystem::makeScratchFolder("ridgemap-data"))) {}
     ~TempDir() {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -39,14 +32,16 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    [[nodiscard]] std::string path(std::string_view name) const { return dir_ / name; }
+    [[nodiscard]] std::string path(std::string_view name) const {
+        return testsystem::text(dir_ / testsystem::pathOf(name));
+    }
     [[nodiscard]] const std::filesystem::path& dir() const { return dir_; }
 
     // Names of everything in the folder, to see that no temporary file is left behind.
     [[nodiscard]] std::set<std::string> listing() const {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir_)) {
-            names.insert(e.path().filename().string());
+            names.insert(testsystem::text(e.path().filename()));
         }
         return names;
     }
@@ -56,37 +51,18 @@ class TempDir {
 };
 
 inline void writeBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(testsystem::pathOf(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(testsystem::pathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Makes every write past the given file size fail (EFBIG) while it lives: a full disk that
-// even root cannot write around.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+// even root cannot write around, where the system has the limit.
+using testsystem::FileSizeLimit;
 
 }  // namespace ridgemap::data::testing
 

@@ -225,7 +225,7 @@ TEST(Export, AFailedWriteOnTheWayLeavesTheOldFile) {
     data::testing::TempDir dir;
     const std::string out = dir.path("out.gpx");
     data::testing::writeBytes(out, "old");
-    {
+    if (data::testing::FileSizeLimit::available()) {
         data::testing::FileSizeLimit limit(400 << 10);  // a few buffers, not the whole file
         const auto full = exportToFile(document, ExchangeFormat::Gpx, Datum::Jgd2000, out);
         ASSERT_FALSE(full.ok());
@@ -347,18 +347,14 @@ TEST(Import, APlanThatFailsStopsTheReading) {
     data::testing::TempDir empty;
     const char* old = std::getenv("PROJ_DATA");
     const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("PROJ_DATA", empty.dir().c_str(), 1);
+    testsystem::setEnvironment("PROJ_DATA", testsystem::text(empty.dir()));
     // PROJ is set up once a thread: this one has not used it yet.
     std::thread([&] {
         const auto plan = planImportFromBytes(gpx, ExchangeFormat::Gpx, Datum::Tokyo);
         ASSERT_FALSE(plan.ok());
         EXPECT_EQ(plan.error().kind, data::ErrorKind::NoGeodesyData);
     }).join();
-    if (kept) {
-        ::setenv("PROJ_DATA", kept->c_str(), 1);
-    } else {
-        ::unsetenv("PROJ_DATA");
-    }
+    testsystem::setEnvironment("PROJ_DATA", kept);
 }
 
 class ImportIntoFile : public ::testing::Test {
@@ -391,7 +387,7 @@ class PathAsker final : public Asker {
 
 // The chosen points go in one write and then onto the sheet, as register puts them.
 TEST_F(ImportIntoFile, AppendsTheChosenAndMarksThemAsRegisterDoes) {
-    const std::string file = dir / "KITA.MND";
+    const std::string file = (dir / "KITA.MND").string();
     Session session;
     PathAsker asker(file);
     ASSERT_FALSE(session.newDataFile(asker).message);

@@ -17,6 +17,7 @@
 #include "../data/generator.hpp"
 #include "core/angle.hpp"
 #include "data/cp932.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -37,16 +38,12 @@ const data::Record kFuji{"Fuji", "35.2139", "138.4339", "3776", "", "", ""};
 
 class ListTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path() / "ridgemap-list-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { dir = testsystem::makeScratchFolder("ridgemap-list"); }
     void TearDown() override {
         std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
         std::filesystem::remove_all(dir);
     }
-    std::string path(const std::string& name) const { return dir / name; }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
     static void write(const std::string& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
     }
@@ -456,7 +453,8 @@ TEST_F(ListTest, SavingWritesTheEditsAndChecksTheFileFirst) {
     EXPECT_EQ(refused.error().kind, data::ErrorKind::Permission);
     EXPECT_EQ(bytesOf(path("KITA.MND")), file);
 
-    // A file that is gone is written anew.
+    // A file that is gone is written anew. (Windows removes no read-only file.)
+    std::filesystem::permissions(path("KITA.MND"), std::filesystem::perms::owner_all);
     std::filesystem::remove(path("KITA.MND"));
     ASSERT_TRUE(again.save().ok());
     data::Record k = kKengamine;
@@ -465,7 +463,7 @@ TEST_F(ListTest, SavingWritesTheEditsAndChecksTheFileFirst) {
               "MeshSize=-1\r\n" + laidOut(k) + "\r\n" + laidOut(kFuji) + "\n");
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.insert(e.path().filename());
+        names.insert(e.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"KITA.MND"}));
 }
 

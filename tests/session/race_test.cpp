@@ -8,7 +8,6 @@
 #include <future>
 #include <iostream>
 #include <iterator>
-#include <latch>
 #include <random>
 #include <string>
 #include <thread>
@@ -89,14 +88,14 @@ TEST(SaveRace, TheListsSaveNeverWritesOverAnImport) {
         const std::string edited = list->bytes();
 
         const long delay = std::uniform_int_distribution<long>(-2 * saving, 2 * saving)(random);
-        std::latch start(2);
+        testsystem::StartLine start(2);
         auto saved = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             if (delay > 0) std::this_thread::sleep_for(std::chrono::microseconds(delay));
             return list->save();
         });
         auto appended = std::async(std::launch::async, [&] {
-            start.arrive_and_wait();
+            start.arriveAndWait();
             if (delay < 0) std::this_thread::sleep_for(std::chrono::microseconds(-delay));
             return session.importPoints(fields, *plan);
         });

@@ -17,6 +17,7 @@
 #include "session/exchange.hpp"
 #include "session/pointlist.hpp"
 #include "session/session.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -32,11 +33,7 @@ const std::string kHeader = "MeshSize=-1\r\n";
 
 class EveryPath : public ::testing::TestWithParam<RefusalCase> {
   protected:
-    void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path() / "ridgemap-check-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { dir = testsystem::makeScratchFolder("ridgemap-check"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     static std::string bytesOf(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
@@ -70,7 +67,7 @@ TEST_P(EveryPath, TheCheckItself) {
 // or written, the focus in the field named; or written as laid out.
 TEST_P(EveryPath, Register) {
     const RefusalCase& c = GetParam();
-    const std::string file = dir / "KITA.MND";
+    const std::string file = (dir / "KITA.MND").string();
     std::ofstream(file, std::ios::binary) << kHeader;
     Session session;
     ScriptedAsker asker;
@@ -288,8 +285,10 @@ TEST(ImportRefuses, ControlCharactersFromACsv) {
                   "山名に制御文字（" + std::string(names[i]) + "）は使えません");
         EXPECT_FALSE(plan->points[i].chosen);
     }
-    const std::string file = std::filesystem::temp_directory_path() /
-                             ("ridgemap-import-control-" + std::to_string(::getpid()) + ".MND");
+    const std::string file =
+        (std::filesystem::temp_directory_path() /
+         ("ridgemap-import-control-" + std::to_string(testsystem::processId()) + ".MND"))
+            .string();
     std::ofstream(file, std::ios::binary) << kHeader;
     Session session;
     ScriptedAsker asker;
@@ -298,6 +297,7 @@ TEST(ImportRefuses, ControlCharactersFromACsv) {
     EXPECT_EQ(session.importPoints(FieldTexts{}, *plan).message, msg::imported(1));
     std::ifstream in(file, std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();  // Windows removes no file that is open
     std::filesystem::remove(file);
     EXPECT_EQ(
         written,

@@ -9,6 +9,7 @@
 
 #include "data/pointfile.hpp"
 #include "session/pointlist.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -16,10 +17,8 @@ namespace {
 class SaveOver : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path() / "ridgemap-over-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        file = dir / "KITA.MND";
+        dir = testsystem::makeScratchFolder("ridgemap-over");
+        file = (dir / "KITA.MND").string();
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     static void write(const std::string& p, const std::string& bytes) {

@@ -3,7 +3,6 @@
 #include "session/scan.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "data/pointfile.hpp"
 #include "scripted_asker.hpp"
 #include "session/session.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -34,7 +34,7 @@ class ScanSession : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("ridgemap-scan-" + std::to_string(::getpid()) + "-" +
+              ("ridgemap-scan-" + std::to_string(testsystem::processId()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -45,7 +45,7 @@ class ScanSession : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::string path(const std::string& name) const { return dir / name; }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
     static std::string bytesOf(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

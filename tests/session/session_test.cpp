@@ -2,17 +2,15 @@
 // session's state.
 #include "session/session.hpp"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +18,7 @@
 
 #include "data/cp932.hpp"
 #include "scripted_asker.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -41,7 +40,7 @@ class SessionTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::string path(const std::string& name) const { return dir / name; }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
     static std::string bytesOf(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -315,54 +314,24 @@ TEST_F(SessionTest, BlanksAtTheEndsOfAFieldAreDropped) {
     EXPECT_EQ(session.saveSettings(f, asker).message, msg::kMissingInput);
 }
 
-// The user the refusals are tried as when the tests run as root: for root the kernel lets every
-// write through, so only a child process that has dropped to another user sees them.
-constexpr uid_t kNobody = 65534;
-
-// Runs body in a child process, as the user nobody when we are root (as ourselves otherwise),
-// and returns what it wrote; the test's own process stays who it was.
-std::string inUnprivilegedChild(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "<no pipe>";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-             ::setresuid(kNobody, kNobody, kNobody) != 0)) {
-            ::_exit(2);
-        }
-        const std::string out = body();
-        const bool written =
-            ::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    return out;
-}
-
 // Saving settings and making a data file onto a file the user may not write: the command's own
 // message, Permission behind it, and the file as it was. A file the user may write is still
 // replaced whole.
 TEST_F(SessionTest, SavesRefuseFilesTheUserMayNotWrite) {
-    const bool root = ::geteuid() == 0;
-    const uid_t user = root ? kNobody : ::geteuid();
-    const gid_t group = root ? kNobody : ::getegid();
+    if (!testsystem::hasUsers()) {
+        GTEST_SKIP() << "no users and modes here; the read-only attribute has a test of its own";
+    }
+    // The user the refusals are tried as when the tests run as root: for root the kernel lets
+    // every write through, so only a child process that has dropped to another user sees them.
+    const bool root = testsystem::isRoot();
+    const unsigned user = root ? testsystem::kNobody : testsystem::userId();
+    const unsigned group = root ? testsystem::kNobody : testsystem::groupId();
     // The folder is the user's: a rename in it would succeed.
-    ASSERT_EQ(::chown(dir.c_str(), user, group), 0);
+    ASSERT_TRUE(testsystem::setOwner(dir.string(), user, group));
     const struct Case {
         const char* name;
-        uid_t owner;
-        mode_t mode;
+        unsigned owner;
+        unsigned mode;
         bool refused;
     } all[] = {
         {"ro.CFG", user, 0444, true},    {"theirs.CFG", 0, 0644, true},
@@ -374,12 +343,12 @@ TEST_F(SessionTest, SavesRefuseFilesTheUserMayNotWrite) {
         if (c.owner == 0 && !root) continue;  // another user's file needs root to make
         cases.push_back(c);
         write(path(c.name), "old\r\n");
-        ASSERT_EQ(::chown(path(c.name).c_str(), c.owner, c.owner == 0 ? 0 : group), 0);
-        ASSERT_EQ(::chmod(path(c.name).c_str(), c.mode), 0);
+        ASSERT_TRUE(testsystem::setOwner(path(c.name), c.owner, c.owner == 0 ? 0 : group));
+        ASSERT_TRUE(testsystem::setMode(path(c.name), c.mode));
     }
 
     // One line per case: the message, the error kind and errno, the current data file.
-    const std::string report = inUnprivilegedChild([&] {
+    const std::optional<std::string> report = testsystem::inUnprivilegedChild([&] {
         std::ostringstream out;
         for (const Case& c : cases) {
             asker.paths.push_back(path(c.name));  // the overwrite question is answered Yes
@@ -416,10 +385,11 @@ TEST_F(SessionTest, SavesRefuseFilesTheUserMayNotWrite) {
             const bool data = std::string(c.name).ends_with(".MND");
             EXPECT_EQ(bytes.substr(0, 7), data ? "MeshSiz" : " 2.5 \r\n");
         }
-        struct stat st {};
-        ASSERT_EQ(::stat(path(c.name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, c.owner);
-        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", c.mode);
+        const std::string owner = testsystem::ownerAndMode(path(c.name));
+        EXPECT_EQ(owner.substr(0, owner.find(':')), std::to_string(c.owner));
+        EXPECT_EQ(owner.substr(owner.find(' ') + 1), mode);
     }
     // No temporary file is left behind by a refusal.
     std::size_t entries = 0;

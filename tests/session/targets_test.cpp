@@ -1,8 +1,6 @@
 // The window's commands handed what is no data file, or a data file another writer holds: what
 // each says, that the current data file stays, and that no file changes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "scripted_asker.hpp"
 #include "session/exchange.hpp"
 #include "session/session.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -27,7 +26,7 @@ class CommandTargets : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("ridgemap-targets-" + std::to_string(::getpid()) + "-" +
+              ("ridgemap-targets-" + std::to_string(testsystem::processId()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -40,7 +39,7 @@ class CommandTargets : public ::testing::Test {
         data::setLockWait(data::kLockWait);
         std::filesystem::remove_all(dir);
     }
-    std::string path(const std::string& name) const { return dir / name; }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
     static void write(const std::string& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
     }
@@ -65,15 +64,16 @@ TEST_F(CommandTargets, OpenDataFileRefusesWhatIsNoDataFile) {
     write(path("GPX.MND"), kGpx);
     write(path("notes.txt"), "MeshSize=-1\r\n");
     std::filesystem::create_directory(path("folder.MND"));
-    ASSERT_EQ(::mkfifo(path("fifo.MND").c_str(), 0600), 0);
+    const std::string special = testsystem::specialName(".MND");
+    ASSERT_TRUE(testsystem::makeSpecialFile(dir.string(), special));
     const struct {
-        const char* name;
+        std::string name;
         std::optional<data::ErrorKind> refused;
     } cases[] = {
         {"GPX.MND", data::ErrorKind::NotDataContent},
         {"notes.txt", data::ErrorKind::NotADataFile},
         {"folder.MND", data::ErrorKind::IsFolder},
-        {"fifo.MND", data::ErrorKind::NotAFile},
+        {special, data::ErrorKind::NotAFile},
         {"none.MND", std::nullopt},
         {"KITA.MND", std::nullopt},
     };
@@ -125,7 +125,9 @@ TEST_F(CommandTargets, ImportRefusesItsOwnSourceAndWhatIsNoLongerADataFile) {
 
 TEST_F(CommandTargets, ExportNeverGoesOverTheDataFile) {
     ASSERT_FALSE(open(path("KITA.MND")).message);
-    std::filesystem::create_symlink(path("KITA.MND"), path("link.gpx"));
+    if (!testsystem::makeSymlink(path("KITA.MND"), path("link.gpx"))) {
+        GTEST_SKIP() << testsystem::kNoSymlinks;
+    }
     const auto refused = session.exportRefusal(path("link.gpx"));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message, msg::kCannotExport);

@@ -17,15 +17,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Let Xvfb pick a free display number and tell us which.
-dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 200); do [[ -s "$dfile" ]] && break; sleep 0.1; done
-display=$(head -n 1 "$dfile")
-rm -f "$dfile"
-[[ -n "$display" ]] || { echo "smoke: Xvfb did not start"; exit 1; }
-export DISPLAY=":$display"
+# Let Xvfb pick a free display number and tell us which; or an empty display of the caller's
+# (SMOKE_DISPLAY, ":N"), which the Windows run shares with its wineserver.
+if [[ -n ${SMOKE_DISPLAY:-} ]]; then
+    export DISPLAY=$SMOKE_DISPLAY
+else
+    dfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 200); do [[ -s "$dfile" ]] && break; sleep 0.1; done
+    display=$(head -n 1 "$dfile")
+    rm -f "$dfile"
+    [[ -n "$display" ]] || { echo "smoke: Xvfb did not start"; exit 1; }
+    export DISPLAY=":$display"
+fi
 unset QT_QPA_PLATFORM
 # Under LeakSanitizer: libdbus keeps what it allocated for Qt's bus connection until exit.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -63,7 +68,10 @@ check_frame() {
             r = c[1] + 0; g = c[2] + 0; b = c[3] + 0
             px[x, y] = r "," g "," b
             m = r > g ? r : g
-            if (b - m >= 80) { blue[y]++; if (y < top || top == "") top = y; if (y > bottom) bottom = y }
+            if (b - m >= 80) {
+                blue[y]++; if (y < top || top == "") top = y; if (y > bottom) bottom = y
+                column[x] = column[x] " " y
+            }
         }
         END {
             background = px[3, h - 5]
@@ -76,6 +84,17 @@ check_frame() {
             if (total < 20) { print "no blue caption"; exit }
             if (!(top < line && line < bottom)) { print "caption rows " top "-" bottom ", top line at " line; exit }
             if (below > 0) { print below " blue pixels below the caption"; exit }
+            # The caption is glyphs of their own, not one box for every glyph a font lacks:
+            # cut at the columns without blue, its pieces are of several shapes.
+            pieces = 0; shapes = 0; piece = ""
+            for (x = 0; x <= w; x++) {
+                if (x < w && column[x] != "") { piece = piece "|" column[x]; continue }
+                if (piece == "") continue
+                pieces++
+                if (!(piece in seen)) { seen[piece] = 1; shapes++ }
+                piece = ""
+            }
+            if (shapes < 2) { print "caption of " pieces " pieces in " shapes " shape, no text"; exit }
             print "ok"
         }')
     if [[ "$verdict" != ok ]]; then echo "smoke: $name: $verdict"; exit 1; fi
@@ -83,7 +102,7 @@ check_frame() {
 check_frame Frame1 180 225 1725 1875
 check_frame Frame4 2025 240 2205 3345
 check_frame Frame5 4785 5100 6585 795
-echo "smoke: frame captions stand in their top lines, and only they are blue"
+echo "smoke: frame captions stand in their top lines, are text, and only they are blue"
 
 # Ended as a user ends it, by ファイル → 終了: the window closes and the program, toolkit torn
 # down, leaves with status 0. Without a window manager a key can be lost, so a few tries.

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "testsystem/system.hpp"
 #include "window_fixture.hpp"
 
 namespace ridgemap::test {
@@ -26,12 +27,14 @@ void writeBytes(const QString& path, const std::string& bytes) {
 }  // namespace ridgemap::test
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        ridgemap::testsystem::setEnvironment("QT_QPA_PLATFORM", "offscreen");
+    }
     // A settings folder of the tests' own: nothing a test does reaches the user's, and a test
     // sees there what Qt would keep between runs.
     const QTemporaryDir config;
     if (config.isValid()) {
-        setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
+        ridgemap::testsystem::setEnvironment("XDG_CONFIG_HOME", config.path().toStdString());
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,13 +1,12 @@
 // Damaged and hostile files, and file systems that refuse: every command ends in its message
 // and every file it did not mean to change keeps its bytes.
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <utility>
 #include <vector>
 
+#include "testsystem/system.hpp"
 #include "window_fixture.hpp"
 
 namespace ridgemap::test {
@@ -197,17 +196,11 @@ TEST_F(BadInput, AppendingToAFullDiskIsReportedNotLost) {
     field(kLatitude)->setText("35.4730");
     field(kLongitude)->setText("136.4115");
     field(kElevation)->setText("1234");
+    if (!testsystem::FileSizeLimit::available()) GTEST_SKIP() << testsystem::kNoFileSizeLimit;
     {
         // Every write past 20 bytes fails, as on a full disk (EFBIG, SIGXFSZ ignored).
-        rlimit old{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old;
-        limit.rlim_cur = 20;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const testsystem::FileSizeLimit limit(20);
         click(kRegister);
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, handler);
     }
     EXPECT_EQ(prompts->messages.back(), (ShownMessage{"データを登録出来ませんでした", 48, kError}));
     EXPECT_EQ(labelText(kCount), "2");

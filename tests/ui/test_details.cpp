@@ -64,20 +64,22 @@ TEST_F(Details, AFileThatCannotBeReadSaysWhereAndWhy) {
     click(kShowMap);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(last(), (ShownMessage{"みねあるきデータが読み込めません：3行目", 0, kError}));
-    EXPECT_EQ(last().detail, "ファイル：" + data + "\n3行目: 読めない行です（空白が足りません）");
+    EXPECT_EQ(last().detail, "ファイル：" + QDir::toNativeSeparators(data) +
+                                 "\n3行目: 読めない行です（空白が足りません）");
 
     const QString missing = path("none.CFG");
     prompts->paths.push_back(missing);
     menu(kOpenSettings);
     EXPECT_EQ(last(), (ShownMessage{"ファイルを開けませんでした", 48, kError}));
-    EXPECT_EQ(last().detail, "ファイル：" + missing + "\nファイルが見つかりません (ENOENT)");
+    EXPECT_EQ(last().detail, "ファイル：" + QDir::toNativeSeparators(missing) +
+                                 "\nファイルが見つかりません (ENOENT)");
 
     const QString folder = path("folder.MND");
     ASSERT_TRUE(QDir().mkpath(folder));
     prompts->paths.push_back(folder);
     menu(kNewDataFile);
     EXPECT_EQ(last(), (ShownMessage{"データファイルを作成出来ませんでした", 48, kError}));
-    EXPECT_TRUE(last().detail.startsWith("ファイル：" + folder + "\n"))
+    EXPECT_TRUE(last().detail.startsWith("ファイル：" + QDir::toNativeSeparators(folder) + "\n"))
         << last().detail.toStdString();
 
     // A dialog cancelled has nothing to say beyond its message.

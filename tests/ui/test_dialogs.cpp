@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "testsystem/system.hpp"
 #include "ui/application.hpp"
 #include "window_fixture.hpp"
 
@@ -119,6 +120,10 @@ TEST(RealFileDialogs, SaveAsksNoOverwriteQuestionOfItsOwn) {
 // Qt's dialog keeps its history, folder and view in QtProject.conf in the user's settings folder
 // when it closes; nothing of ours may be found there after a run.
 TEST(RealFileDialogs, KeepNothingForTheNextRun) {
+    if (testsystem::isWindows()) {
+        GTEST_SKIP() << "Windows: Qt keeps every Qt program's dialog history in the registry, "
+                        "which cannot be sent to a folder of the run";
+    }
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     ASSERT_EQ(config, QFile::decodeName(qgetenv("XDG_CONFIG_HOME")));  // the tests' own folder
     QTemporaryDir dir;

@@ -1,6 +1,5 @@
 // Points out to GPX and CSV and in from them through the data-file menu: the real dialogs driven
 // by the test's scripts, real files on disk.
-#include <unistd.h>
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include "data/csv.hpp"
 #include "data/gpx.hpp"
 #include "data/pointfile.hpp"
+#include "testsystem/system.hpp"
 #include "ui/exchangedialogs.hpp"
 #include "window_fixture.hpp"
 
@@ -565,7 +565,8 @@ TEST_F(Exchange, AnExportThatCannotBeWrittenKeepsEveryFile) {
 TEST_F(Exchange, TheDataFileUnderAnotherNameIsNoExportOrImportFile) {
     const QString data = openData("KITA.MND", sourceFile());
     const QString csv = path("same.csv");
-    ASSERT_TRUE(::link(data.toLocal8Bit().constData(), csv.toLocal8Bit().constData()) == 0);
+    std::filesystem::create_hard_link(testsystem::pathOf(data.toStdString()),
+                                      testsystem::pathOf(csv.toStdString()));
     forget();
     importFrom(csv, Datum::Jgd2000);
     EXPECT_EQ(prompts->messages,

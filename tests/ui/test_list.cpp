@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -39,8 +40,9 @@ TEST_F(ListWindowTest, NeedsADataFile) {
     EXPECT_EQ(window->listWindow(), nullptr);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0].text, "データファイルを読み込めませんでした");
-    EXPECT_EQ(prompts->messages[0].detail,
-              "ファイル：" + path("missing.MND") + "\nファイルが見つかりません (ENOENT)");
+    EXPECT_EQ(prompts->messages[0].detail, "ファイル：" +
+                                               QDir::toNativeSeparators(path("missing.MND")) +
+                                               "\nファイルが見つかりません (ENOENT)");
 }
 
 TEST_F(ListWindowTest, ShowsEveryRecordAndUnreadableLineBesideTheMainWindow) {
@@ -410,7 +412,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     EXPECT_EQ(prompts->messages.size(), 2u);
     EXPECT_EQ(window->currentDataFile(), other);
     EXPECT_EQ(window->listWindow(), list);
-    EXPECT_EQ(list->path(), other.toStdString());
+    EXPECT_EQ(list->path(), QDir::toNativeSeparators(other).toStdString());
     EXPECT_EQ(columnTexts(C::Name), (QStringList{"ﾋﾟｰｸ"}));
     EXPECT_EQ(child<QLabel>("ListStatus")->text(), "MINAMI.MND　1件");
     EXPECT_FALSE(list->isModified());
@@ -434,7 +436,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     EXPECT_EQ(prompts->messages, std::vector<ShownMessage>{askSave("MINAMI.MND")});
     EXPECT_NE(readBytes(other).find(laidOut({"ﾋﾟｰｸ", "35.4600", "136.3900", "981", "", "", ""})),
               std::string::npos);
-    EXPECT_EQ(list->path(), path("NEW.MND").toStdString());
+    EXPECT_EQ(list->path(), QDir::toNativeSeparators(path("NEW.MND")).toStdString());
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(child<QLabel>("ListStatus")->text(), "NEW.MND　0件");
 
@@ -443,7 +445,7 @@ TEST_F(ListWindowTest, AnotherDataFileIsShownInTheOpenList) {
     prompts->paths.push_back("");
     menu(kOpenDataFile);
     EXPECT_EQ(prompts->messages.size(), 1u);  // the command's own message alone
-    EXPECT_EQ(list->path(), path("NEW.MND").toStdString());
+    EXPECT_EQ(list->path(), QDir::toNativeSeparators(path("NEW.MND")).toStdString());
 }
 
 // Brought up again with changes of its own, the list keeps them and takes the sheet the fields
@@ -502,7 +504,8 @@ TEST_F(ListWindowTest, AReadOnlyFileIsRefused) {
     EXPECT_EQ(prompts->messages[0],
               (ShownMessage{"データファイルを保存出来ませんでした", 48, "エラーメッセージ"}));
     EXPECT_EQ(prompts->messages[0].detail,
-              "ファイル：" + file + "\nファイルへのアクセスが許可されていません (EACCES)");
+              "ファイル：" + QDir::toNativeSeparators(file) +
+                  "\nファイルへのアクセスが許可されていません (EACCES)");
     EXPECT_EQ(readBytes(file), sampleFile());
     EXPECT_TRUE(list->isModified());
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);

@@ -4,6 +4,7 @@
 // to the file on disk, and the order of a sorted text column.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -268,7 +269,7 @@ TEST_F(ListKeysTest, TheQuestionsNameTheirAnswers) {
     const ShownMessage& close = prompts->messages[0];
     EXPECT_EQ(close, askSave());
     EXPECT_EQ(close.buttons, (QStringList{"保存(&S)", "保存しない(&N)", "キャンセル"}));
-    EXPECT_EQ(close.detail, file);
+    EXPECT_EQ(close.detail, QDir::toNativeSeparators(file));
 
     const std::string other = "MeshSize=-1\r\n" + laidOut(kFuji) + "\r\n";
     writeBytes(file, other);

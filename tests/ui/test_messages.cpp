@@ -202,8 +202,9 @@ TEST_F(Messages, NewDataFileOfEachKind) {
         const char* name;
         const char* bytes;  // nullptr: no file is made
     } cases[] = {
-        {"KITA.MND", "MeshSize=-1\r\n"}, {"kita.mnd", "MeshSize=-1\r\n"}, {"kita.dat", "-1\r\n"},
-        {"KITA.DAT", "-1\r\n"},          {"kita.txt", nullptr},           {"kita.Mnd", nullptr},
+        // Each of its own name: Windows takes kita.mnd for KITA.MND.
+        {"KITA.MND", "MeshSize=-1\r\n"}, {"minami.mnd", "MeshSize=-1\r\n"}, {"kita.dat", "-1\r\n"},
+        {"MINAMI.DAT", "-1\r\n"},        {"higashi.txt", nullptr},          {"nishi.Mnd", nullptr},
     };
     for (const auto& c : cases) {
         prompts->messages.clear();
@@ -216,7 +217,7 @@ TEST_F(Messages, NewDataFileOfEachKind) {
         } else {
             EXPECT_EQ(last(), (ShownMessage{"データファイルを作成出来ませんでした", 48, kError}));
             EXPECT_FALSE(QFileInfo::exists(f)) << c.name;
-            EXPECT_EQ(window->currentDataFile(), path("KITA.DAT"));  // the last one made
+            EXPECT_EQ(window->currentDataFile(), path("MINAMI.DAT"));  // the last one made
         }
     }
 }

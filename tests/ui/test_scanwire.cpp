@@ -341,8 +341,9 @@ TEST_F(ScanWire, TheScanAndItsFrameAreKeptWithTheSettings) {
         " 2.5 \r\n\x94\x92\x8e\x52\r\n35.4500\r\n136.3730\r\n369.9\r\n"
         "370.1\r\n451.8\r\n452.2\r\n";
     const std::string bytes = readBytes(cfg);
+    // The path as the system writes it, Windows' backslashes included.
     const std::string pathLine =
-        QDir::toNativeSeparators(dir.path()).toStdString() + "/\x94\x92\x8e\x52.png\r\n";
+        QDir::toNativeSeparators(dir.path() + "/").toStdString() + "\x94\x92\x8e\x52.png\r\n";
     ASSERT_EQ(bytes.substr(0, sheetLines.size() + pathLine.size()), sheetLines + pathLine);
     std::string frameLine = bytes.substr(sheetLines.size() + pathLine.size());
     ASSERT_TRUE(frameLine.ends_with("\r\n"));
@@ -374,9 +375,10 @@ TEST_F(ScanWire, TheScanAndItsFrameAreKeptWithTheSettings) {
     prompts->paths = {cfg, moved};
     menu(kOpenSettings);
     ASSERT_EQ(prompts->messages.size(), 1u);
-    EXPECT_EQ(prompts->messages[0], (ShownMessage{"スキャン画像が見つかりません：" + scan +
-                                                      "\nファイルを選び直しますか？",
-                                                  4, "スキャン画像"}));
+    EXPECT_EQ(prompts->messages[0],
+              (ShownMessage{"スキャン画像が見つかりません：" + QDir::toNativeSeparators(scan) +
+                                "\nファイルを選び直しますか？",
+                            4, "スキャン画像"}));
     EXPECT_EQ(prompts->dialogs.back().request.name, kScanDialog);
     EXPECT_EQ(prompts->dialogs.back().request.fileName, scan);
     ASSERT_TRUE(waitForScan(moved));

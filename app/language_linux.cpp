@@ -1,0 +1,9 @@
+#include "app/language.hpp"
+
+namespace ridgemap::app {
+
+bool displayLanguageJapanese() {
+    return false;
+}
+
+}  // namespace ridgemap::app
