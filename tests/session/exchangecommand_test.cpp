@@ -3,8 +3,6 @@
 #include "session/exchangecommand.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 
 #include "scripted_asker.hpp"
 #include "session/session.hpp"
+#include "testsystem/system.hpp"
 
 namespace ridgemap::session {
 namespace {
@@ -30,7 +29,7 @@ class ExchangeCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("ridgemap-exchangecommand-" + std::to_string(::getpid()) + "-" +
+              ("ridgemap-exchangecommand-" + std::to_string(testsystem::processId()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -41,7 +40,7 @@ class ExchangeCommands : public ::testing::Test {
         f[Field::West] = "136.3730";
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string path(const std::string& name) const { return dir / name; }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
     static void write(const std::string& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
     }
@@ -68,28 +67,35 @@ TEST_F(ExchangeCommands, ATargetIsRefusedAlikeByBothCallers) {
     const std::string data = path("KITA.MND");
     const struct {
         const char* label;
-        void (*change)(const std::string& data);
+        bool (*change)(const std::string& data);  // false: this system cannot make it
         const char* source;
         data::ErrorKind kind;
     } cases[] = {
-        {"now a GPX", [](const std::string& d) { write(d, kGpx); }, "in.csv",
-         data::ErrorKind::NotDataContent},
+        {"now a GPX",
+         [](const std::string& d) {
+             write(d, kGpx);
+             return true;
+         },
+         "in.csv", data::ErrorKind::NotDataContent},
         {"now a folder",
          [](const std::string& d) {
              std::filesystem::remove(d);
-             std::filesystem::create_directory(d);
+             return std::filesystem::create_directory(d);
          },
          "in.csv", data::ErrorKind::IsFolder},
         {"now a FIFO",
          [](const std::string& d) {
              std::filesystem::remove(d);
-             ASSERT_EQ(::mkfifo(d.c_str(), 0600), 0);
+             const std::filesystem::path p(d);
+             return testsystem::makeSpecialFile(p.parent_path().string(), p.filename().string())
+                 .has_value();
          },
          "in.csv", data::ErrorKind::NotAFile},
         {"its own source",
          [](const std::string& d) {
              std::filesystem::create_hard_link(d,
                                                std::filesystem::path(d).parent_path() / "same.csv");
+             return true;
          },
          "same.csv", data::ErrorKind::SameFile},
     };
@@ -98,7 +104,10 @@ TEST_F(ExchangeCommands, ATargetIsRefusedAlikeByBothCallers) {
         std::filesystem::remove_all(data);
         write(data, kData);
         open(data);
-        c.change(data);
+        if (!c.change(data)) {
+            EXPECT_TRUE(testsystem::isWindows()) << "Linux makes every one of them";
+            continue;
+        }
         const std::string source = path(c.source);
 
         const auto window = session.importRefusal(source);
