@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scripted_asker.hpp"
 #include "session/session.hpp"
@@ -136,18 +137,31 @@ TEST_F(ExchangeCommands, ATargetIsRefusedAlikeByBothCallers) {
 TEST_F(ExchangeCommands, AnExportOverTheDataFileIsRefusedAlike) {
     const std::string data = path("KITA.MND");
     open(data);
-    std::filesystem::create_symlink(data, path("link.gpx"));
-    const auto window = session.exportRefusal(path("link.gpx"));
-    ASSERT_TRUE(window);
-    const ExportOutcome line =
-        exportCommand(data, ExchangeFormat::Gpx, data::Datum::Jgd2000, path("link.gpx"));
-    EXPECT_TRUE(line.failed);
-    EXPECT_EQ(line.file, path("link.gpx"));
-    EXPECT_EQ(line.outcome.message, window->message);
-    EXPECT_EQ(line.outcome.error, data::Error(data::ErrorKind::SameFile));
-    EXPECT_EQ(line.outcome.error, window->error);
-    EXPECT_EQ(bytesOf(data), kData);
-    EXPECT_TRUE(std::filesystem::is_symlink(path("link.gpx")));
+    // The data file under another name: a symbolic link where this system makes one, a hard link
+    // everywhere.
+    std::filesystem::create_hard_link(data, path("hard.gpx"));
+    std::vector<std::string> others{path("hard.gpx")};
+    if (testsystem::makeSymlink(data, path("link.gpx"))) {
+        others.push_back(path("link.gpx"));
+    } else {
+        EXPECT_TRUE(testsystem::isWindows()) << testsystem::kNoSymlinks;
+    }
+    for (const std::string& other : others) {
+        SCOPED_TRACE(other);
+        const auto window = session.exportRefusal(other);
+        ASSERT_TRUE(window);
+        const ExportOutcome line =
+            exportCommand(data, ExchangeFormat::Gpx, data::Datum::Jgd2000, other);
+        EXPECT_TRUE(line.failed);
+        EXPECT_EQ(line.file, other);
+        EXPECT_EQ(line.outcome.message, window->message);
+        EXPECT_EQ(line.outcome.error, data::Error(data::ErrorKind::SameFile));
+        EXPECT_EQ(line.outcome.error, window->error);
+        EXPECT_EQ(bytesOf(data), kData);
+    }
+    if (others.size() == 2) {
+        EXPECT_TRUE(std::filesystem::is_symlink(path("link.gpx")));
+    }
 }
 
 // A failure names the file it is about: the data file that cannot be read, the output that
