@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -155,31 +156,76 @@ std::optional<char32_t> nextCharacter(std::string_view s, std::size_t& at) {
     return c;
 }
 
+// The first line of rest without its LF, taken off rest.
+std::string_view takeLine(std::string_view& rest) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    return line;
+}
+
+// UTF-8 lines to CP932 lines in one go; a line the converter refuses comes out empty.
+std::string encodeLines(const Converter& cd, std::string_view lines) {
+    std::string out(lines.size(), '\0');  // a character never grows from UTF-8 to CP932
+    std::size_t used = 0;
+    std::string_view in = lines;
+    while (convert(cd.get(), in, out, used) != 0) {
+        // The converter stopped at the line's character: the rest of that line is left out.
+        const std::size_t next = in.find('\n');
+        in.remove_prefix(next == std::string_view::npos ? in.size() : next);
+    }
+    out.resize(used);
+    return out;
+}
+
 // What the converter writes for each character of the code page's second half that reads back
 // unchanged, asked of the converter once: 0 for none, a byte below 0x100, else lead and trail.
+// Every byte and byte pair is decoded, each character that comes of one encoded and the result
+// decoded again, each step in one call over all of them a line apart: no character of the code
+// page has an LF in it.
 class EncodeTable {
   public:
     EncodeTable() : bytes_(0x10000, 0) {
-        auto learn = [this](std::string_view sequence) {
-            const std::string text = decodeCp932(sequence);
-            std::size_t at = 0;
-            const auto c = nextCharacter(text, at);
-            if (!c || at != text.size() || *c == 0xFFFD || *c < 0x80 || *c > 0xFFFF) return;
-            if (bytes_[*c] != 0) return;
-            const auto written = encodeByConverter(text);
-            if (!written || written->empty() || written->size() > 2) return;
-            const auto hi = static_cast<unsigned char>((*written)[0]);
-            const auto lo = written->size() == 2 ? static_cast<unsigned char>((*written)[1]) : 0;
-            bytes_[*c] = static_cast<std::uint16_t>(written->size() == 2 ? hi << 8 | lo : hi);
-            ++known_;
-        };
-        for (int b = 0x80; b <= 0xFF; ++b) learn(std::string(1, static_cast<char>(b)));
+        std::string sequences;
+        for (int b = 0x80; b <= 0xFF; ++b) sequences.append(1, static_cast<char>(b)).append("\n");
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (lead > 0x9F && lead < 0xE0) continue;
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
                 if (trail == 0x7F) continue;
-                learn(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+                sequences.append({static_cast<char>(lead), static_cast<char>(trail), '\n'});
             }
+        }
+        // Each character once, in UTF-8, a line each.
+        std::vector<bool> seen(0x10000, false);
+        std::vector<char32_t> characters;
+        std::string texts;
+        const std::string decoded = decodeCp932(sequences);
+        for (std::string_view rest = decoded; !rest.empty();) {
+            const std::string_view text = takeLine(rest);
+            std::size_t at = 0;
+            const auto c = nextCharacter(text, at);
+            if (!c || at != text.size() || *c == 0xFFFD || *c < 0x80 || *c > 0xFFFF) continue;
+            if (seen[*c]) continue;
+            seen[*c] = true;
+            characters.push_back(*c);
+            texts.append(text).append("\n");
+        }
+        const Converter& cd = encoder();
+        if (!cd.ok()) return;
+        const std::string written = encodeLines(cd, texts);
+        const std::string back = decodeCp932(written);
+        // The three texts line by line: a character, what it was written as, what that reads as.
+        std::string_view wantedRest = texts, writtenRest = written, backRest = back;
+        for (const char32_t c : characters) {
+            const std::string_view wanted = takeLine(wantedRest);
+            const std::string_view bytes = takeLine(writtenRest);
+            // glibc writes a few characters one way (U+301C as 81 60, which reads back as
+            // U+FF5E): what does not read back unchanged is not in the code page.
+            if (takeLine(backRest) != wanted || bytes.empty() || bytes.size() > 2) continue;
+            const auto hi = static_cast<unsigned char>(bytes[0]);
+            const auto lo = bytes.size() == 2 ? static_cast<unsigned char>(bytes[1]) : 0;
+            bytes_[c] = static_cast<std::uint16_t>(bytes.size() == 2 ? hi << 8 | lo : hi);
+            ++known_;
         }
     }
     // Without a converter nothing was learnt, and the converter's way says so itself.
