@@ -245,26 +245,41 @@ const EncodeTable& encodeTable() {
 }  // namespace
 
 std::optional<std::string> encodeCp932(std::string_view utf8) {
-    if (ascii(utf8)) return std::string(utf8);  // the code page's first half is ASCII
+    std::string out;
+    if (!appendCp932(out, utf8)) return std::nullopt;
+    return out;
+}
+
+bool appendCp932(std::string& out, std::string_view utf8) {
+    if (ascii(utf8)) {  // the code page's first half is ASCII
+        out.append(utf8);
+        return true;
+    }
     // The converter's answers, kept: a record is laid out by encoding each field, and a list
     // or an import lays out thousands.
     const EncodeTable& table = encodeTable();
-    if (!table.usable()) return encodeByConverter(utf8);
-    std::string out;
-    out.reserve(utf8.size());
+    if (!table.usable()) {
+        const auto bytes = encodeByConverter(utf8);
+        if (bytes) out.append(*bytes);
+        return bytes.has_value();
+    }
+    const std::size_t start = out.size();
+    out.reserve(start + utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
         const auto c = nextCharacter(utf8, at);
-        if (!c) return std::nullopt;
-        if (*c < 0x80) {
+        if (c && *c < 0x80) {
             out.push_back(static_cast<char>(*c));
             continue;
         }
-        const std::uint16_t b = table[*c];
-        if (b == 0) return std::nullopt;
+        const std::uint16_t b = c ? table[*c] : 0;
+        if (b == 0) {
+            out.resize(start);
+            return false;
+        }
         if (b >= 0x100) out.push_back(static_cast<char>(b >> 8));
         out.push_back(static_cast<char>(b & 0xFF));
     }
-    return out;
+    return true;
 }
 
 std::string decodeCp932(std::string_view bytes) {
