@@ -13,6 +13,7 @@
 // write, all or none. It reads the file as a stream: the plan holds each point's record and
 // little more.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,14 @@ struct ImportPlan {
 [[nodiscard]] data::Result<ImportPlan> planImport(
     const std::string& path, data::Datum datum,
     data::TextEncoding encoding = data::TextEncoding::Guess);
+// The same a point at a time: each handed to receive as soon as it is planned, in the file's
+// order, for a caller that keeps less of it than a plan does (the command line keeps the lines it
+// appends and the points refused). An error receive returns ends the reading with that error.
+// Gives the reader's warnings.
+using PlannedPointReceiver = std::function<data::Status(IncomingPoint&& point)>;
+[[nodiscard]] data::Result<std::vector<std::string>> planImportPoints(
+    const std::string& path, data::Datum datum, data::TextEncoding encoding,
+    const PlannedPointReceiver& receive);
 [[nodiscard]] data::Result<ImportPlan> planImportFromBytes(
     std::string_view bytes, ExchangeFormat format, data::Datum datum,
     data::TextEncoding encoding = data::TextEncoding::Guess);
