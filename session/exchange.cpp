@@ -350,7 +350,7 @@ void recheck(IncomingPoint& point) {
         fold(*text);
     }
     auto refusal = checkRecord(r, point.line);
-    point.refusal = refusal ? std::optional<Message>(std::move(refusal->reason)) : std::nullopt;
+    point.refusal = refusal ? std::make_shared<const Message>(std::move(refusal->reason)) : nullptr;
     point.chosen = !point.refusal;
 }
 

@@ -14,6 +14,7 @@
 // little more.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,7 +74,9 @@ struct PointSource {
 struct IncomingPoint {
     PointSource source;
     data::Record record;             // what the data file would hold, in its datum
-    std::optional<Message> refusal;  // why register would not write it
+    // Why register would not write it; null when it would. Held apart, as few points have one
+    // and a plan holds a point's record and little more.
+    std::shared_ptr<const Message> refusal;
     bool chosen = true;              // to be appended; a refused point cannot be
     std::string line;  // the record's line as laid out by the check; empty when it is refused
 };

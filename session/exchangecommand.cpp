@@ -159,7 +159,7 @@ ImportOutcome appendTaken(const std::string& dataFile, bool refused, std::size_t
 ImportOutcome appendImport(const std::string& dataFile, const ImportPlan& plan,
                            const ImportOptions& options) {
     const bool refused = std::any_of(plan.points.begin(), plan.points.end(),
-                                     [](const IncomingPoint& p) { return p.refusal.has_value(); });
+                                     [](const IncomingPoint& p) { return p.refusal != nullptr; });
     const auto count = static_cast<std::size_t>(std::count_if(
         plan.points.begin(), plan.points.end(), [](const IncomingPoint& p) { return taken(p); }));
     return appendTaken(dataFile, refused, count, chosenLines(plan), options);
