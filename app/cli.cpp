@@ -439,8 +439,10 @@ int runImport(const ImportArgs& a, std::ostream& out, std::ostream& err, const T
         }
         if (a.dryRun) {
             // The lines as the data file would hold them, shown in the terminal's UTF-8.
-            for (const session::IncomingPoint& p : result.plan->points) {
-                if (session::taken(p)) out << session::shownLine(p) << '\n';
+            for (std::string_view rest = result.lines; !rest.empty();) {
+                const std::size_t end = rest.find("\r\n") + 2;
+                out << session::shownLine(rest.substr(0, end)) << '\n';
+                rest.remove_prefix(end);
             }
         }
     }

@@ -22,6 +22,7 @@
 #include "data/gpx.hpp"
 #include "sample_file.hpp"
 #include "session/exchange.hpp"
+#include "session/exchangecommand.hpp"
 
 namespace ridgemap::bench {
 namespace {
@@ -187,9 +188,10 @@ void importFile(benchmark::State& state, Format f, data::Datum datum) {
         state.PauseTiming();
         if (!data::replaceFile(into, "MeshSize=-1\r\n")) state.SkipWithError("no file");
         state.ResumeTiming();
-        // As the command line does: the lines the record check laid out, appended whole.
-        const auto plan = session::planImport(in, datum);
-        if (!plan || !data::appendLines(into, session::chosenLines(*plan))) {
+        // The command line's import: the lines the record check laid out, appended whole.
+        const auto done = session::importCommand(in, into, datum, data::TextEncoding::Guess,
+                                                 {data::MissingFile::Refuse, false, false});
+        if (done.failed) {
             state.SkipWithError("the import failed");
             break;
         }
@@ -237,7 +239,7 @@ const std::string& bigGpx(int count) {
     return made.emplace_back(count, path).second;
 }
 
-// The import's memory, as the command line's import --dry-run holds it: the rise of the resident
+// The import's memory, as the window's preview holds the plan: the rise of the resident
 // set of a process that plans the file and nothing else, per byte of the file, and the records'
 // own part of it. Not a time: the figures are ratios, the same on any machine.
 void ImportMemoryGpx(benchmark::State& state) {

@@ -1,4 +1,4 @@
-// An import planned in a process of its own, as the command line's import --dry-run plans it:
+// An import planned in a process of its own, whole, as the window's preview holds it:
 // prints how far the resident set rose while the file was read into the plan, what the plan's
 // records take of that, and how many points it holds ("rise records points", in bytes).
 #include <malloc.h>

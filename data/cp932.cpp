@@ -1,5 +1,6 @@
 #include "data/cp932.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -94,31 +95,84 @@ std::optional<char32_t> nextCharacter(std::string_view s, std::size_t& at) {
     return c;
 }
 
+// The first line of rest without its LF, taken off rest.
+std::string_view takeLine(std::string_view& rest) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    return line;
+}
+
+// UTF-8 lines to CP932 lines, a line the converter refuses coming out empty: all of them in one
+// call when it takes all, else each half alone, so a refused line costs a few calls, not one a
+// line. CP932 has no LF inside a character, so the lines stay apart.
+void encodeLines(const std::vector<std::string_view>& lines, std::size_t from, std::size_t to,
+                 std::string& out) {
+    std::string joined;
+    for (std::size_t i = from; i < to; ++i) joined.append(lines[i]).append("\n");
+    if (const auto written = detail::converterEncode(joined)) {
+        out += *written;
+    } else if (to - from == 1) {
+        out += '\n';
+    } else {
+        const std::size_t middle = from + (to - from) / 2;
+        encodeLines(lines, from, middle, out);
+        encodeLines(lines, middle, to, out);
+    }
+}
+
 // What the converter writes for each character of the code page's second half that reads back
 // unchanged, asked of the converter once: 0 for none, a byte below 0x100, else lead and trail.
+// Every byte and byte pair is decoded, each character that comes of one encoded and the result
+// decoded again, each step in one call over all of them a line apart: no character of the code
+// page has an LF in it.
 class EncodeTable {
   public:
     EncodeTable() : bytes_(0x10000, 0) {
-        auto learn = [this](std::string_view sequence) {
-            const std::string text = decodeCp932(sequence);
-            std::size_t at = 0;
-            const auto c = nextCharacter(text, at);
-            if (!c || at != text.size() || *c == 0xFFFD || *c < 0x80 || *c > 0xFFFF) return;
-            if (bytes_[*c] != 0) return;
-            const auto written = encodeByConverter(text);
-            if (!written || written->empty() || written->size() > 2) return;
-            const auto hi = static_cast<unsigned char>((*written)[0]);
-            const auto lo = written->size() == 2 ? static_cast<unsigned char>((*written)[1]) : 0;
-            bytes_[*c] = static_cast<std::uint16_t>(written->size() == 2 ? hi << 8 | lo : hi);
-            ++known_;
-        };
-        for (int b = 0x80; b <= 0xFF; ++b) learn(std::string(1, static_cast<char>(b)));
+        std::string sequences;
+        for (int b = 0x80; b <= 0xFF; ++b) sequences.append(1, static_cast<char>(b)).append("\n");
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (lead > 0x9F && lead < 0xE0) continue;
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
                 if (trail == 0x7F) continue;
-                learn(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+                sequences.append({static_cast<char>(lead), static_cast<char>(trail), '\n'});
             }
+        }
+        // Each character once, in UTF-8, a line each.
+        std::vector<bool> seen(0x10000, false);
+        std::vector<char32_t> characters;
+        std::string texts;
+        const std::string decoded = decodeCp932(sequences);
+        for (std::string_view rest = decoded; !rest.empty();) {
+            const std::string_view text = takeLine(rest);
+            std::size_t at = 0;
+            const auto c = nextCharacter(text, at);
+            if (!c || at != text.size() || *c == 0xFFFD || *c < 0x80 || *c > 0xFFFF) continue;
+            if (seen[*c]) continue;
+            seen[*c] = true;
+            characters.push_back(*c);
+            texts.append(text).append("\n");
+        }
+        if (!detail::cp932ConverterAvailable()) return;
+        std::vector<std::string_view> lines;
+        lines.reserve(characters.size());
+        for (std::string_view rest = texts; !rest.empty();) lines.push_back(takeLine(rest));
+        std::string written;
+        written.reserve(texts.size());
+        if (!lines.empty()) encodeLines(lines, 0, lines.size(), written);
+        const std::string back = decodeCp932(written);
+        // The three texts line by line: a character, what it was written as, what that reads as.
+        std::string_view wantedRest = texts, writtenRest = written, backRest = back;
+        for (const char32_t c : characters) {
+            const std::string_view wanted = takeLine(wantedRest);
+            const std::string_view bytes = takeLine(writtenRest);
+            // glibc writes a few characters one way (U+301C as 81 60, which reads back as
+            // U+FF5E): what does not read back unchanged is not in the code page.
+            if (takeLine(backRest) != wanted || bytes.empty() || bytes.size() > 2) continue;
+            const auto hi = static_cast<unsigned char>(bytes[0]);
+            const auto lo = bytes.size() == 2 ? static_cast<unsigned char>(bytes[1]) : 0;
+            bytes_[c] = static_cast<std::uint16_t>(bytes.size() == 2 ? hi << 8 | lo : hi);
+            ++known_;
         }
     }
     // Without a converter nothing was learnt, and the converter's way says so itself.
@@ -138,26 +192,41 @@ const EncodeTable& encodeTable() {
 }  // namespace
 
 std::optional<std::string> encodeCp932(std::string_view utf8) {
-    if (ascii(utf8)) return std::string(utf8);  // the code page's first half is ASCII
+    std::string out;
+    if (!appendCp932(out, utf8)) return std::nullopt;
+    return out;
+}
+
+bool appendCp932(std::string& out, std::string_view utf8) {
+    if (ascii(utf8)) {  // the code page's first half is ASCII
+        out.append(utf8);
+        return true;
+    }
     // The converter's answers, kept: a record is laid out by encoding each field, and a list
     // or an import lays out thousands.
     const EncodeTable& table = encodeTable();
-    if (!table.usable()) return encodeByConverter(utf8);
-    std::string out;
-    out.reserve(utf8.size());
+    if (!table.usable()) {
+        const auto bytes = encodeByConverter(utf8);
+        if (bytes) out.append(*bytes);
+        return bytes.has_value();
+    }
+    const std::size_t start = out.size();
+    out.reserve(start + utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
         const auto c = nextCharacter(utf8, at);
-        if (!c) return std::nullopt;
-        if (*c < 0x80) {
+        if (c && *c < 0x80) {
             out.push_back(static_cast<char>(*c));
             continue;
         }
-        const std::uint16_t b = table[*c];
-        if (b == 0) return std::nullopt;
+        const std::uint16_t b = c ? table[*c] : 0;
+        if (b == 0) {
+            out.resize(start);
+            return false;
+        }
         if (b >= 0x100) out.push_back(static_cast<char>(b >> 8));
         out.push_back(static_cast<char>(b & 0xFF));
     }
-    return out;
+    return true;
 }
 
 std::string decodeCp932(std::string_view bytes) {

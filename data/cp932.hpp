@@ -10,6 +10,9 @@ namespace ridgemap::data {
 // UTF-8 -> CP932 bytes. nullopt when the text holds a character CP932 cannot hold (or is not
 // valid UTF-8): nothing is ever replaced by a substitute.
 [[nodiscard]] std::optional<std::string> encodeCp932(std::string_view utf8);
+// The same appended to out, for a caller that joins many texts: false, and out as it was, when
+// encodeCp932 would give nullopt.
+[[nodiscard]] bool appendCp932(std::string& out, std::string_view utf8);
 
 // CP932 bytes -> UTF-8. Never fails: a byte sequence that is not CP932 becomes U+FFFD, so a
 // damaged file still reads.

@@ -176,11 +176,15 @@ std::string degreesText(double degrees, bool longitude) {
         const auto units = static_cast<long long>(std::llround(std::fabs(scaled)));
         std::array<char, 24> digits{};
         const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), units);
-        std::string_view all(digits.data(), static_cast<std::size_t>(r.ptr - digits.data()));
-        const std::string padded =
-            std::string(all.size() < 8 ? 8 - all.size() : 0, '0') + std::string(all);
+        const std::string_view all(digits.data(), static_cast<std::size_t>(r.ptr - digits.data()));
         if (degrees < 0 && units != 0) text.push_back('-');
-        text.append(padded, 0, padded.size() - 7).append(1, '.').append(padded, padded.size() - 7);
+        if (all.size() > 7) {
+            text.append(all.substr(0, all.size() - 7))
+                .append(1, '.')
+                .append(all.substr(all.size() - 7));
+        } else {
+            text.append("0.").append(7 - all.size(), '0').append(all);
+        }
     } else {
         std::array<char, 400> out{};
         const auto r = std::to_chars(out.data(), out.data() + out.size(), degrees,

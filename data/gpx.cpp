@@ -93,46 +93,89 @@ bool writtenClean(std::string_view out) {
     return true;
 }
 
-void addText(pugi::xml_node parent, const char* name, std::string_view text) {
-    pugi::xml_text t = parent.append_child(name).text();
+void assign(pugi::xml_attribute a, std::string_view text) {
+    a.set_value(text.data(), text.size());
+}
+void assign(pugi::xml_text t, std::string_view text) {
+    t.set(text.data(), text.size());
+}
+
+// An attribute's value or an element's text as the file holds it: a line break reads back as LF
+// whatever it was written as.
+template <class Node>
+void setValue(Node node, std::string_view text) {
     if (text.find('\r') == std::string_view::npos) {
-        t.set(text.data(), text.size());
+        assign(node, text);
     } else {
-        const std::string normalized = detail::normalizeLineBreaks(text);
-        t.set(normalized.data(), normalized.size());
+        assign(node, detail::normalizeLineBreaks(text));
     }
 }
 
-void addPlain(pugi::xml_node wpt, const char* name, std::string_view text) {
-    const std::string_view shown = detail::trimBlanks(text);
-    if (!shown.empty()) addText(wpt, name, shown);
-}
+// One waypoint's elements and attributes, kept from point to point: points mostly have the same
+// elements, and setting values costs far less than making nodes and taking them down again. A
+// point with other elements than the one before builds the tree anew.
+class WaypointTree {
+  public:
+    // The tree holding the point, printed as a tree of that point alone would be.
+    pugi::xml_node fill(const ExchangePoint& p) {
+        const std::string lat = detail::degreesText(p.latitude, false);
+        const std::string lon = detail::degreesText(p.longitude, true);
+        const std::string ele = p.elevation ? detail::shortestDecimal(*p.elevation) : std::string();
+        // In the order GPX wants them.
+        const std::array<std::string_view, kTexts> texts{
+            ele, detail::trimBlanks(p.name), detail::trimBlanks(p.comment),
+            detail::trimBlanks(p.index), detail::trimBlanks(p.attribute)};
+        unsigned shape = p.exact ? 1u << kTexts : 0u;
+        for (std::size_t i = 0; i < kTexts; ++i) {
+            if (i == 0 ? p.elevation.has_value() : !texts[i].empty()) shape |= 1u << i;
+        }
+        if (wpt_.empty() || shape != shape_) build(shape);
+        setValue(lat_, lat);
+        setValue(lon_, lon);
+        for (std::size_t i = 0; i < kTexts; ++i) {
+            if ((shape & (1u << i)) != 0) setValue(texts_[i], texts[i]);
+        }
+        if (p.exact) {
+            setValue(recordLat_, lat);
+            setValue(recordLon_, lon);
+            for (std::size_t f = 0; f < kRecordFields.size(); ++f) {
+                setValue(fields_[f], (*p.exact).*kRecordFields[f].member);
+            }
+        }
+        return wpt_;
+    }
 
-void addPoint(pugi::xml_node wpt, const ExchangePoint& p) {
-    const std::string lat = detail::degreesText(p.latitude, false);
-    const std::string lon = detail::degreesText(p.longitude, true);
-    wpt.append_attribute("lat").set_value(lat.data(), lat.size());
-    wpt.append_attribute("lon").set_value(lon.data(), lon.size());
-    if (p.elevation) addText(wpt, "ele", detail::shortestDecimal(*p.elevation));
-    addPlain(wpt, "name", p.name);
-    addPlain(wpt, "cmt", p.comment);
-    addPlain(wpt, "desc", p.index);
-    addPlain(wpt, "type", p.attribute);
-    if (!p.exact) return;
-    pugi::xml_node record = wpt.append_child("extensions").append_child("ridgemap:record");
-    record.append_attribute("lat").set_value(lat.data(), lat.size());
-    record.append_attribute("lon").set_value(lon.data(), lon.size());
-    for (const FieldInfo& f : kRecordFields) {
-        const std::string& text = (*p.exact).*f.member;
-        pugi::xml_attribute a = record.append_attribute(f.gpxName);
-        if (text.find('\r') == std::string::npos) {
-            a.set_value(text.data(), text.size());
-        } else {
-            const std::string normalized = detail::normalizeLineBreaks(text);
-            a.set_value(normalized.data(), normalized.size());
+  private:
+    static constexpr std::size_t kTexts = 5;
+    static constexpr std::array<const char*, kTexts> kTextNames{"ele", "name", "cmt", "desc",
+                                                                "type"};
+
+    void build(unsigned shape) {
+        if (!wpt_.empty()) doc_.remove_child(wpt_);
+        shape_ = shape;
+        wpt_ = doc_.append_child("wpt");
+        lat_ = wpt_.append_attribute("lat");
+        lon_ = wpt_.append_attribute("lon");
+        for (std::size_t i = 0; i < kTexts; ++i) {
+            texts_[i] = (shape & (1u << i)) != 0 ? wpt_.append_child(kTextNames[i]).text()
+                                                 : pugi::xml_text();
+        }
+        if ((shape & (1u << kTexts)) == 0) return;
+        pugi::xml_node record = wpt_.append_child("extensions").append_child("ridgemap:record");
+        recordLat_ = record.append_attribute("lat");
+        recordLon_ = record.append_attribute("lon");
+        for (std::size_t f = 0; f < kRecordFields.size(); ++f) {
+            fields_[f] = record.append_attribute(kRecordFields[f].gpxName);
         }
     }
-}
+
+    pugi::xml_document doc_;
+    pugi::xml_node wpt_;
+    unsigned shape_ = 0;
+    pugi::xml_attribute lat_, lon_, recordLat_, recordLon_;
+    std::array<pugi::xml_text, kTexts> texts_;
+    std::array<pugi::xml_attribute, kRecordFieldCount> fields_;
+};
 
 // The file around its points as pugixml writes it: the declaration and the gpx start tag, and
 // the end tag. Cut from a document holding a stand-in where the points go.
@@ -165,8 +208,8 @@ const Envelope& gpxEnvelope() {
     return envelope;
 }
 
-// One waypoint's tree at a time, printed and taken down again: the file reads the same as a
-// tree of every point would print, in the memory of one.
+// One waypoint's tree at a time, printed and filled again for the next: the file reads the same
+// as a tree of every point would print, in the memory of one.
 class GpxWriter final : public PointWriter {
   public:
     explicit GpxWriter(ByteSink& sink) : PointWriter(sink) { buffer() += gpxEnvelope().head; }
@@ -179,11 +222,8 @@ class GpxWriter final : public PointWriter {
         if (failed()) return std::nullopt;
         std::string& out = buffer();
         const std::size_t start = out.size();
-        const pugi::xml_node wpt = scratch_.append_child("wpt");
-        addPoint(wpt, p);
         AppendingWriter writer(out);
-        wpt.print(writer, "  ", pugi::format_indent, pugi::encoding_utf8, 1);
-        scratch_.remove_child(wpt);
+        tree_.fill(p).print(writer, "  ", pugi::format_indent, pugi::encoding_utf8, 1);
         if (!writtenClean(std::string_view(out).substr(start))) {
             out.resize(start);
             if (auto e = checkTexts(number, p)) return e;
@@ -196,7 +236,7 @@ class GpxWriter final : public PointWriter {
   private:
     [[nodiscard]] std::string_view tail() const override { return gpxEnvelope().tail; }
 
-    pugi::xml_document scratch_;
+    WaypointTree tree_;
 };
 
 // ---- reading

@@ -164,6 +164,7 @@ std::array<std::string_view, kRecordFieldCount> cutAtBlanks(std::string_view lin
 
 Layout layoutRecord(const Record& record) {
     Layout out;
+    out.bytes.reserve(kColumns.back() + record.comment.size() + kLineEnd.size());
     for (const FieldInfo& room : kRecordFields) {
         const std::string& text = record.*room.member;
         auto fail = [&](RecordProblem::Kind kind, char32_t character = 0) {
@@ -181,11 +182,10 @@ Layout layoutRecord(const Record& record) {
         if (const auto control = firstControl(text)) {
             return fail(RecordProblem::Kind::Control, *control);
         }
-        const auto bytes = encodeCp932(text);
-        if (!bytes) return fail(RecordProblem::Kind::NotEncodable);
-        if (bytes->size() > room.room) return fail(RecordProblem::Kind::TooLong);
         if (out.bytes.size() < room.start) out.bytes.resize(room.start, ' ');
-        out.bytes += *bytes;
+        const std::size_t start = out.bytes.size();
+        if (!appendCp932(out.bytes, text)) return fail(RecordProblem::Kind::NotEncodable);
+        if (out.bytes.size() - start > room.room) return fail(RecordProblem::Kind::TooLong);
     }
     out.bytes += kLineEnd;
     return out;

@@ -66,12 +66,14 @@ void fold(std::string& text) {
 // made into the record it becomes and checked.
 class Planner {
   public:
-    explicit Planner(ImportPlan& plan) : plan_(plan) { positions_.reserve(kBatch); }
+    Planner(Datum datum, const PlannedPointReceiver& receive) : datum_(datum), receive_(receive) {
+        positions_.reserve(kBatch);
+    }
 
     data::Status plan(std::vector<data::ExchangePoint>&& batch) {
         positions_.clear();
         for (const data::ExchangePoint& p : batch) positions_.push_back({p.latitude, p.longitude});
-        if (data::Status s = convert(positions_, Datum::Jgd2000, plan_.datum); !s) {
+        if (data::Status s = convert(positions_, Datum::Jgd2000, datum_); !s) {
             data::Error e = s.error();
             if (e.line > 0 && static_cast<std::size_t>(e.line) <= batch.size()) {
                 e.line = batch[static_cast<std::size_t>(e.line - 1)].line;
@@ -81,7 +83,7 @@ class Planner {
         for (std::size_t i = 0; i < batch.size(); ++i) {
             data::ExchangePoint& p = batch[i];
             const LatLon at = positions_[i];
-            IncomingPoint& in = plan_.points.emplace_back();
+            IncomingPoint in;
             // The record takes its name from the exact texts where there are some.
             in.source = {p.exact ? std::move(p.name) : p.name, p.latitude, p.longitude, p.line,
                          p.item};
@@ -96,12 +98,14 @@ class Planner {
             }
             in.record = data::recordOf(std::move(p), at.latitude, at.longitude);
             recheck(in);
+            if (data::Status s = receive_(std::move(in)); !s) return s;
         }
         return {};
     }
 
   private:
-    ImportPlan& plan_;
+    Datum datum_;
+    const PlannedPointReceiver& receive_;
     std::vector<LatLon> positions_;
 };
 
@@ -163,19 +167,16 @@ class BatchQueue {
 // The file is read on a thread of its own while this one plans what it read: the parser and the
 // checks of the records take about as long as each other, and side by side an import takes the
 // time of the longer.
-data::Result<ImportPlan> plan(const data::ExchangeSource& source, std::uint64_t size,
-                              ExchangeFormat format, Datum datum, data::TextEncoding encoding) {
-    ImportPlan plan;
-    plan.format = format;
-    plan.datum = datum;
-    plan.points.reserve(roomFor(format, size));
-
+data::Result<std::vector<std::string>> planPoints(const data::ExchangeSource& source,
+                                                  ExchangeFormat format, Datum datum,
+                                                  data::TextEncoding encoding,
+                                                  const PlannedPointReceiver& receive) {
     BatchQueue queue;
     std::optional<data::Result<std::vector<std::string>>> read;
     std::thread reading([&] {
         BatchQueue::Batch batch;
         batch.reserve(kBatch);
-        const data::PointReceiver receive = [&](data::ExchangePoint&& p) -> data::Status {
+        const data::PointReceiver take = [&](data::ExchangePoint&& p) -> data::Status {
             batch.push_back(std::move(p));
             if (batch.size() < kBatch) return {};
             if (!queue.push(std::move(batch))) return data::Error(data::ErrorKind::WriteFailed);
@@ -183,12 +184,12 @@ data::Result<ImportPlan> plan(const data::ExchangeSource& source, std::uint64_t 
             batch.reserve(kBatch);
             return {};
         };
-        read = format == ExchangeFormat::Gpx ? data::readGpxPoints(source, receive, encoding)
-                                             : data::readCsvPoints(source, receive, encoding);
+        read = format == ExchangeFormat::Gpx ? data::readGpxPoints(source, take, encoding)
+                                             : data::readCsvPoints(source, take, encoding);
         if (*read && !batch.empty()) static_cast<void>(queue.push(std::move(batch)));
         queue.close();
     });
-    Planner planner(plan);
+    Planner planner(datum, receive);
     data::Status planned;
     while (auto batch = queue.pop()) {
         planned = planner.plan(std::move(*batch));
@@ -200,9 +201,31 @@ data::Result<ImportPlan> plan(const data::ExchangeSource& source, std::uint64_t 
     reading.join();
     // The plan's own failure first: the reading only stopped because of it.
     if (!planned) return planned.error();
-    if (!*read) return read->error();
-    plan.warnings = std::move(*read).value();
+    return std::move(*read);
+}
+
+data::Result<ImportPlan> plan(const data::ExchangeSource& source, std::uint64_t size,
+                              ExchangeFormat format, Datum datum, data::TextEncoding encoding) {
+    ImportPlan plan;
+    plan.format = format;
+    plan.datum = datum;
+    plan.points.reserve(roomFor(format, size));
+    auto warnings = planPoints(source, format, datum, encoding, [&](IncomingPoint&& p) {
+        plan.points.push_back(std::move(p));
+        return data::Status{};
+    });
+    if (!warnings) return warnings.error();
+    plan.warnings = std::move(warnings).value();
     return plan;
+}
+
+// The format of the file at path (by its name, else by its first character) and its size.
+data::Result<std::pair<ExchangeFormat, std::uint64_t>> lookAt(const std::string& path) {
+    const auto start = data::lookAtExchangeFile(path);
+    if (!start) return start.error();
+    const ExchangeFormat format =
+        formatOfName(path).value_or(start->startsAsXml ? ExchangeFormat::Gpx : ExchangeFormat::Csv);
+    return std::pair{format, start->size};
 }
 
 }  // namespace
@@ -327,7 +350,7 @@ void recheck(IncomingPoint& point) {
         fold(*text);
     }
     auto refusal = checkRecord(r, point.line);
-    point.refusal = refusal ? std::optional<Message>(std::move(refusal->reason)) : std::nullopt;
+    point.refusal = refusal ? std::make_shared<const Message>(std::move(refusal->reason)) : nullptr;
     point.chosen = !point.refusal;
 }
 
@@ -339,11 +362,17 @@ data::Result<ImportPlan> planImportFromBytes(std::string_view bytes, ExchangeFor
 data::Result<ImportPlan> planImport(const std::string& path, Datum datum,
                                     data::TextEncoding encoding) {
     // Its size for the plan's room, and its first bytes when the name does not say the format.
-    const auto start = data::lookAtExchangeFile(path);
-    if (!start) return start.error();
-    const ExchangeFormat format =
-        formatOfName(path).value_or(start->startsAsXml ? ExchangeFormat::Gpx : ExchangeFormat::Csv);
-    return plan(data::ExchangeSource::file(path), start->size, format, datum, encoding);
+    const auto file = lookAt(path);
+    if (!file) return file.error();
+    return plan(data::ExchangeSource::file(path), file->second, file->first, datum, encoding);
+}
+
+data::Result<std::vector<std::string>> planImportPoints(const std::string& path, Datum datum,
+                                                        data::TextEncoding encoding,
+                                                        const PlannedPointReceiver& receive) {
+    const auto file = lookAt(path);
+    if (!file) return file.error();
+    return planPoints(data::ExchangeSource::file(path), file->first, datum, encoding, receive);
 }
 
 std::vector<data::Record> chosenRecords(const ImportPlan& plan) {

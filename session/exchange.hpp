@@ -13,6 +13,8 @@
 // write, all or none. It reads the file as a stream: the plan holds each point's record and
 // little more.
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +74,9 @@ struct PointSource {
 struct IncomingPoint {
     PointSource source;
     data::Record record;             // what the data file would hold, in its datum
-    std::optional<Message> refusal;  // why register would not write it
+    // Why register would not write it; null when it would. Held apart, as few points have one
+    // and a plan holds a point's record and little more.
+    std::shared_ptr<const Message> refusal;
     bool chosen = true;              // to be appended; a refused point cannot be
     std::string line;  // the record's line as laid out by the check; empty when it is refused
 };
@@ -89,6 +93,14 @@ struct ImportPlan {
 [[nodiscard]] data::Result<ImportPlan> planImport(
     const std::string& path, data::Datum datum,
     data::TextEncoding encoding = data::TextEncoding::Guess);
+// The same a point at a time: each handed to receive as soon as it is planned, in the file's
+// order, for a caller that keeps less of it than a plan does (the command line keeps the lines it
+// appends and the points refused). An error receive returns ends the reading with that error.
+// Gives the reader's warnings.
+using PlannedPointReceiver = std::function<data::Status(IncomingPoint&& point)>;
+[[nodiscard]] data::Result<std::vector<std::string>> planImportPoints(
+    const std::string& path, data::Datum datum, data::TextEncoding encoding,
+    const PlannedPointReceiver& receive);
 [[nodiscard]] data::Result<ImportPlan> planImportFromBytes(
     std::string_view bytes, ExchangeFormat format, data::Datum datum,
     data::TextEncoding encoding = data::TextEncoding::Guess);

@@ -118,18 +118,18 @@ bool taken(const IncomingPoint& point) {
     return point.chosen && !point.refusal;
 }
 
-std::string shownLine(const IncomingPoint& point) {
-    const std::string_view line = point.line;
+std::string shownLine(std::string_view line) {
     return data::decodeCp932(line.substr(0, line.size() - 2));
 }
 
-ImportOutcome appendImport(const std::string& dataFile, const ImportPlan& plan,
-                           const ImportOptions& options) {
+namespace {
+
+// The taken points' lines appended to dataFile in one write under its lock; nothing with
+// refused points and without skipRefused, nor in a dry run.
+ImportOutcome appendTaken(const std::string& dataFile, bool refused, std::size_t taken,
+                          std::string_view lines, const ImportOptions& options) {
     ImportOutcome out;
-    const bool refused = std::any_of(plan.points.begin(), plan.points.end(),
-                                     [](const IncomingPoint& p) { return p.refusal.has_value(); });
-    out.taken = static_cast<std::size_t>(std::count_if(
-        plan.points.begin(), plan.points.end(), [](const IncomingPoint& p) { return taken(p); }));
+    out.taken = taken;
     const bool allOrNone = refused && !options.skipRefused;
     if (options.dryRun) {
         out.failed = allOrNone;
@@ -142,8 +142,7 @@ ImportOutcome appendImport(const std::string& dataFile, const ImportPlan& plan,
     if (const data::Status target = data::checkDataFile(dataFile); !target) {
         return failure<ImportOutcome>(msg::kCannotImport, target.error(), dataFile);
     }
-    if (const data::Status appended =
-            data::appendLines(dataFile, chosenLines(plan), options.missing);
+    if (const data::Status appended = data::appendLines(dataFile, lines, options.missing);
         !appended) {
         ImportOutcome failed;
         failed.outcome = writeFailure(msg::kCannotImport, appended.error(), dataFile);
@@ -155,17 +154,51 @@ ImportOutcome appendImport(const std::string& dataFile, const ImportPlan& plan,
     return out;
 }
 
+}  // namespace
+
+ImportOutcome appendImport(const std::string& dataFile, const ImportPlan& plan,
+                           const ImportOptions& options) {
+    const bool refused = std::any_of(plan.points.begin(), plan.points.end(),
+                                     [](const IncomingPoint& p) { return p.refusal != nullptr; });
+    const auto count = static_cast<std::size_t>(std::count_if(
+        plan.points.begin(), plan.points.end(), [](const IncomingPoint& p) { return taken(p); }));
+    return appendTaken(dataFile, refused, count, chosenLines(plan), options);
+}
+
 ImportCommand importCommand(const std::string& source, const std::string& dataFile,
                             data::Datum datum, data::TextEncoding encoding,
                             const ImportOptions& options) {
     ImportCommand out;
-    PlannedImport planned = planImportCommand(source, dataFile, datum, encoding, options.missing);
-    if (!planned.plan) {
-        static_cast<ExchangeOutcome&>(out) = std::move(planned);
+    if (auto refused = importRefusal(source, dataFile, options.missing)) {
+        static_cast<ExchangeOutcome&>(out) = std::move(*refused);
         return out;
     }
-    static_cast<ImportOutcome&>(out) = appendImport(dataFile, *planned.plan, options);
-    out.plan = std::move(planned.plan);
+    // Nobody chooses points here: a point the check takes is appended, and only its line is
+    // kept, some 80 bytes where the window's plan holds some 400.
+    ImportPlan kept;
+    std::string lines;
+    std::size_t count = 0;
+    auto warnings =
+        planImportPoints(source, datum, encoding, [&](IncomingPoint&& p) -> data::Status {
+            if (taken(p)) {
+                lines += p.line;
+                ++count;
+            } else {
+                kept.points.push_back(std::move(p));
+            }
+            return {};
+        });
+    if (!warnings) {
+        const data::Error& e = warnings.error();
+        static_cast<ExchangeOutcome&>(out) =
+            failure(msg::cannotReadPoints(e.description()), e, source);
+        return out;
+    }
+    kept.warnings = std::move(warnings).value();
+    static_cast<ImportOutcome&>(out) =
+        appendTaken(dataFile, !kept.points.empty(), count, lines, options);
+    out.plan = std::move(kept);
+    out.lines = std::move(lines);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "data/error.hpp"
 #include "data/exchange.hpp"
@@ -71,8 +72,9 @@ struct PlannedImport : ExchangeOutcome {
 
 // Whether a point of the plan goes into the data file: chosen, and not refused.
 [[nodiscard]] bool taken(const IncomingPoint& point);
-// A taken point's line as the data file will hold it, without its line end, in UTF-8.
-[[nodiscard]] std::string shownLine(const IncomingPoint& point);
+// A line as the data file will hold it (a taken point's line, CR LF included), shown without
+// its line end, in UTF-8.
+[[nodiscard]] std::string shownLine(std::string_view line);
 
 struct ImportOutcome : ExchangeOutcome {
     std::size_t taken = 0;  // the points appended, or in a dry run those that would be
@@ -86,10 +88,13 @@ struct ImportOutcome : ExchangeOutcome {
                                          const ImportOptions& options);
 
 struct ImportCommand : ImportOutcome {
-    std::optional<ImportPlan> plan;  // once read: its warnings, its refused points
+    std::optional<ImportPlan> plan;  // once read: its warnings, and of its points the refused
+    std::string lines;  // the taken points' lines, one after another, as the data file holds them
 };
 
-// planImportCommand then appendImport, for a caller that asks nothing between them.
+// importRefusal, then source planned a point at a time (see planImportPoints) and what
+// appendImport would append, appended, for a caller that asks nothing in between. Only the
+// refused points are kept whole.
 [[nodiscard]] ImportCommand importCommand(const std::string& source, const std::string& dataFile,
                                           data::Datum datum, data::TextEncoding encoding,
                                           const ImportOptions& options);

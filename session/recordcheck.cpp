@@ -73,14 +73,15 @@ std::optional<RecordRefusal> checkRecord(const data::Record& r, std::string& lai
                                 RecordField::Elevation}) {
         if (data::fieldText(r, f).empty()) return refuse(f, msg::kMissingInput);
     }
-    for (const RecordField f :
-         {RecordField::Latitude, RecordField::Longitude, RecordField::Elevation}) {
-        const std::string& text = data::fieldText(r, f);
-        if (core::isNumeric(text) || holdsUnseen(text)) continue;
-        return refuse(f, msg::notNumeric(msg::fieldLabel(f)));
-    }
+    // Each number read once: the record checks of an import or an export come by thousands.
     const auto latitude = core::strictNumber(r.latitude);
     const auto longitude = core::strictNumber(r.longitude);
+    for (const auto& [f, numeric] : {std::pair{RecordField::Latitude, latitude.has_value()},
+                                     {RecordField::Longitude, longitude.has_value()},
+                                     {RecordField::Elevation, core::isNumeric(r.elevation)}}) {
+        if (numeric || holdsUnseen(data::fieldText(r, f))) continue;
+        return refuse(f, msg::notNumeric(msg::fieldLabel(f)));
+    }
     for (const auto& [f, value] :
          {std::pair{RecordField::Latitude, latitude}, {RecordField::Longitude, longitude}}) {
         if (value && !core::pairsBelowSixty(*value)) {

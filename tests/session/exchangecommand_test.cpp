@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -221,9 +222,12 @@ TEST_F(ExchangeCommands, TheOptionsDecideWhatIsWritten) {
             importCommand(path("in.csv"), data, data::Datum::Jgd2000, data::TextEncoding::Guess,
                           {data::MissingFile::Refuse, c.skipRefused, c.dryRun});
         ASSERT_TRUE(out.plan);
-        ASSERT_EQ(out.plan->points.size(), 3u);
-        EXPECT_TRUE(out.plan->points[1].refusal);
+        // Of the three points only the refused one is kept whole, the others' lines instead.
+        ASSERT_EQ(out.plan->points.size(), 1u);
+        EXPECT_TRUE(out.plan->points[0].refusal);
+        EXPECT_EQ(out.plan->points[0].source.item, 2);
         EXPECT_EQ(out.taken, 2u);
+        EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), '\n'), 2);
         EXPECT_EQ(out.failed, c.failed);
         EXPECT_EQ(out.keptOut, c.keptOut);
         EXPECT_FALSE(out.outcome.error);
@@ -241,11 +245,7 @@ TEST_F(ExchangeCommands, TheOptionsDecideWhatIsWritten) {
         importCommand(path("in.csv"), data, data::Datum::Jgd2000, data::TextEncoding::Guess,
                       {data::MissingFile::Refuse, true, true});
     ASSERT_TRUE(dry.plan);
-    std::string listed;
-    for (const IncomingPoint& p : dry.plan->points) {
-        if (taken(p)) listed += shownLine(p) + "\r\n";
-    }
-    EXPECT_EQ(kData + listed, bytesOf(data));
+    EXPECT_EQ(kData + dry.lines, bytesOf(data));
 }
 
 // The window appends what the command line appends, and then takes the points into the table.
