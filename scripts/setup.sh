@@ -4,7 +4,7 @@
 set -euo pipefail
 
 declare -A group
-group[build]="g++ make cmake libgtest-dev libproj-dev proj-data libpugixml-dev libexpat1-dev libcli11-dev libxml2-utils gpsbabel"
+group[build]="g++ make cmake clang-format libgtest-dev libproj-dev proj-data libpugixml-dev libexpat1-dev libcli11-dev libxml2-utils gpsbabel"
 group[ui]="qt6-base-dev libgl-dev qt6-translations-l10n fonts-ipafont-gothic qt6-image-formats-plugins"
 group[smoke]="xvfb xdotool x11-utils imagemagick desktop-file-utils"
 group[fuzz]="clang libclang-rt-14-dev"

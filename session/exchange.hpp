@@ -73,12 +73,12 @@ struct PointSource {
 
 struct IncomingPoint {
     PointSource source;
-    data::Record record;             // what the data file would hold, in its datum
+    data::Record record;  // what the data file would hold, in its datum
     // Why register would not write it; null when it would. Held apart, as few points have one
     // and a plan holds a point's record and little more.
     std::shared_ptr<const Message> refusal;
-    bool chosen = true;              // to be appended; a refused point cannot be
-    std::string line;  // the record's line as laid out by the check; empty when it is refused
+    bool chosen = true;  // to be appended; a refused point cannot be
+    std::string line;    // the record's line as laid out by the check; empty when it is refused
 };
 
 struct ImportPlan {

@@ -497,8 +497,10 @@ TEST(JapaneseBinary, TheLocaleOfTheEnvironmentDecides) {
         const char *all, *messages, *lang;
         bool japanese;
     } cases[] = {
-        {nullptr, nullptr, "ja_JP.UTF-8", true},  {nullptr, "ja_JP.UTF-8", "C", true},
-        {"ja_JP.UTF-8", "C", "C", true},          {"C", nullptr, "ja_JP.UTF-8", false},
+        {nullptr, nullptr, "ja_JP.UTF-8", true},
+        {nullptr, "ja_JP.UTF-8", "C", true},
+        {"ja_JP.UTF-8", "C", "C", true},
+        {"C", nullptr, "ja_JP.UTF-8", false},
         {nullptr, nullptr, "en_US.UTF-8", false},
         // No locale named: Linux's C library speaks English, Windows the display language.
         {nullptr, nullptr, nullptr, app::displayLanguageJapanese()},

@@ -1,13 +1,13 @@
 // Run under wine through ctest: the Win32 code page API against glibc's bytes, PROJ against the
 // native cs2cs, and the static XML and command-line libraries linked into one Windows binary.
+#include <expat.h>
+#include <gtest/gtest.h>
+#include <proj.h>
 #include <windows.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <expat.h>
-#include <gtest/gtest.h>
 #include <optional>
-#include <proj.h>
 #include <pugixml.hpp>
 #include <string>
 
@@ -38,8 +38,8 @@ std::optional<std::string> encode932(const std::wstring& text) {
 }
 
 std::optional<std::wstring> decode932(const std::string& bytes) {
-    const int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), nullptr, 0);
     if (n <= 0) return std::nullopt;
     std::wstring out(std::size_t(n), L'\0');
     MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), out.data(), n);
@@ -94,9 +94,8 @@ TEST(Xml, PugixmlAndExpatRead) {
     XML_Parser p = XML_ParserCreate("UTF-8");
     int elements = 0;
     XML_SetUserData(p, &elements);
-    XML_SetStartElementHandler(p, [](void* n, const XML_Char*, const XML_Char**) {
-        ++*static_cast<int*>(n);
-    });
+    XML_SetStartElementHandler(
+        p, [](void* n, const XML_Char*, const XML_Char**) { ++*static_cast<int*>(n); });
     const std::string xml = "<gpx><wpt/><wpt/></gpx>";
     EXPECT_EQ(XML_Parse(p, xml.data(), int(xml.size()), 1), XML_STATUS_OK);
     EXPECT_EQ(elements, 3);

@@ -3,8 +3,8 @@
 //
 //   hello [--tiff FILE] [--grab PNG] [--show MS --ready FILE]
 #include <QApplication>
-#include <QFontInfo>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
