@@ -607,23 +607,14 @@ std::unique_ptr<PointWriter> csvWriter(ByteSink& sink) {
 Result<std::string> csvBytes(std::span<const ExchangePoint> points) {
     StringSink sink;
     sink.bytes().reserve(points.size() * 160 + 128);
-    const auto writer = csvWriter(sink);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (auto e = writer->add(points[i], i + 1)) return *e;
-    }
-    if (const Status s = writer->finish(); !s) return s.error();
+    if (const Status s = writeAll(*csvWriter(sink), points); !s) return s.error();
     return std::move(sink.bytes());
 }
 
 Status writeCsv(const std::string& path, std::span<const ExchangePoint> points) {
     auto sink = FileSink::create(path);
     if (!sink) return sink.error();
-    const auto writer = csvWriter(*sink);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (auto e = writer->add(points[i], i + 1)) return *e;
-        if (writer->failed()) break;
-    }
-    if (const Status s = writer->finish(); !s) return s;
+    if (const Status s = writeAll(*csvWriter(*sink), points); !s) return s;
     return sink->commit();
 }
 

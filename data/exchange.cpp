@@ -123,6 +123,13 @@ Status PointWriter::finish() {
     return {};
 }
 
+Status writeAll(PointWriter& writer, std::span<const ExchangePoint> points) {
+    for (std::size_t i = 0; i < points.size() && !writer.failed(); ++i) {
+        if (auto e = writer.add(points[i], i + 1)) return *e;
+    }
+    return writer.finish();
+}
+
 ExchangePoint exchangePoint(const Record& record, double latitude, double longitude) {
     return pointOf(record, latitude, longitude);
 }

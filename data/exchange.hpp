@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,10 @@ class PointWriter {
     std::string buffer_;
     std::optional<Error> failure_;
 };
+
+// Every point to the writer, numbered from 1, then its end: the first point it refuses, or the
+// sink's first failure (after which nothing more is offered). What every whole-file writer runs.
+[[nodiscard]] Status writeAll(PointWriter& writer, std::span<const ExchangePoint> points);
 
 // A data-file record at the given WGS 84 position: the plain fields from its texts (the name and
 // the others without blanks at either end, the elevation's value when it is a number), exact

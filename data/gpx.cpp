@@ -1028,23 +1028,14 @@ std::unique_ptr<PointWriter> gpxWriter(ByteSink& sink) {
 Result<std::string> gpxBytes(std::span<const ExchangePoint> points) {
     StringSink sink;
     sink.bytes().reserve(points.size() * 520 + 512);
-    const auto writer = gpxWriter(sink);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (auto e = writer->add(points[i], i + 1)) return *e;
-    }
-    if (const Status s = writer->finish(); !s) return s.error();
+    if (const Status s = writeAll(*gpxWriter(sink), points); !s) return s.error();
     return std::move(sink.bytes());
 }
 
 Status writeGpx(const std::string& path, std::span<const ExchangePoint> points) {
     auto sink = FileSink::create(path);
     if (!sink) return sink.error();
-    const auto writer = gpxWriter(*sink);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (auto e = writer->add(points[i], i + 1)) return *e;
-        if (writer->failed()) break;
-    }
-    if (const Status s = writer->finish(); !s) return s;
+    if (const Status s = writeAll(*gpxWriter(*sink), points); !s) return s;
     return sink->commit();
 }
 
