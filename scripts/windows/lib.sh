@@ -24,7 +24,7 @@ win_sources=(qt6-base qt6-imageformats sqlite3 proj expat pugixml googletest cli
 # install (so `apt-get source` finds it on the mirror), else the installed one when apt's lists
 # are empty. One apt-cache call for all, since each costs most of a second.
 win_source_versions() {
-    local s specs=() bins=()
+    local s wanted=() bins=()
     for s in "${win_sources[@]}"; do bins+=("${win_source_of[$s]}"); done
     declare -A cand=() srcver=()
     local pkg ver
@@ -32,10 +32,10 @@ win_source_versions() {
         [[ $ver == "(none)" ]] || cand[$pkg]=$ver
     done < <(apt-cache policy "${bins[@]}" 2>/dev/null |
         awk '/^[^ ].*:$/ { p = substr($0, 1, length($0) - 1) } /Candidate:/ { print p, $2 }')
-    for pkg in "${bins[@]}"; do [[ -n ${cand[$pkg]:-} ]] && specs+=("$pkg=${cand[$pkg]}"); done
+    for pkg in "${bins[@]}"; do [[ -n ${cand[$pkg]:-} ]] && wanted+=("$pkg=${cand[$pkg]}"); done
     # "Source: name (version)" only when the binary was rebuilt on its own (binNMU).
-    if [[ ${#specs[@]} -gt 0 ]]; then
-        while read -r pkg ver; do srcver[$pkg]=$ver; done < <(apt-cache show "${specs[@]}" \
+    if [[ ${#wanted[@]} -gt 0 ]]; then
+        while read -r pkg ver; do srcver[$pkg]=$ver; done < <(apt-cache show "${wanted[@]}" \
             2>/dev/null | awk '
                 /^Package:/ { p = $2; v = "" } /^Version:/ { if (v == "") v = $2 }
                 /^Source:/ && /\(/ { v = $3; gsub(/[()]/, "", v) }
