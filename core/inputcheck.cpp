@@ -12,6 +12,7 @@ namespace {
 struct Checked {
     LocateText text;
     std::string_view typed;
+    double length = 0.0;  // a side's, once longerSide has read it
 };
 
 // The longer of two sides that hold a positive length, or none: a side of 0 or less is warned
@@ -24,6 +25,7 @@ std::optional<Checked> longerSide(Checked a, Checked b) {
         if (v && *v > length) {
             length = *v;
             longer = s;
+            longer->length = length;
         }
     }
     return longer;
@@ -78,7 +80,7 @@ std::vector<InputWarning> checkLocateInput(const LocateInput& in) {
         if (!v) continue;
         if (*v < 0.0) {
             warn(distance, InputProblem::DistanceNegative);
-        } else if (along && *v > *strictNumber(along->typed)) {
+        } else if (along && *v > along->length) {
             warn(distance, InputProblem::DistanceTooLong, along->typed);
         }
     }

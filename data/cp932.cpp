@@ -129,6 +129,7 @@ void encodeLines(const std::vector<std::string_view>& lines, std::size_t from, s
 class EncodeTable {
   public:
     EncodeTable() : bytes_(0x10000, 0) {
+        if (!detail::cp932ConverterAvailable()) return;
         std::string sequences;
         for (int b = 0x80; b <= 0xFF; ++b) sequences.append(1, static_cast<char>(b)).append("\n");
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
@@ -153,7 +154,6 @@ class EncodeTable {
             characters.push_back(*c);
             texts.append(text).append("\n");
         }
-        if (!detail::cp932ConverterAvailable()) return;
         std::vector<std::string_view> lines;
         lines.reserve(characters.size());
         for (std::string_view rest = texts; !rest.empty();) lines.push_back(takeLine(rest));

@@ -92,9 +92,15 @@ std::string pointLabel(std::size_t number, std::string_view name) {
     return label;
 }
 
+namespace {
+
+// A record's field as the writers' messages name it: the point's name is its 名前 there, as map
+// programs call it; the others go by their labels.
 std::string_view exchangeLabel(RecordField field) {
     return field == RecordField::Name ? "名前" : fieldInfo(field).label;
 }
+
+}  // namespace
 
 std::vector<LabelledText> labelledTexts(const ExchangePoint& p) {
     std::vector<LabelledText> out{{&p.name, exchangeLabel(RecordField::Name)},

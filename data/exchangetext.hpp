@@ -32,10 +32,6 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // "地点「剣ヶ峰」" for number 0.
 [[nodiscard]] std::string pointLabel(std::size_t number, std::string_view name);
 
-// A record's field as the writers' messages name it: the point's name is its 名前 there, as map
-// programs call it; the others go by their labels.
-[[nodiscard]] std::string_view exchangeLabel(RecordField field);
-
 // A point's texts a writer looks at when it cannot write them, in the order it blames them: the
 // plain name, index, attribute and comment, then the seven of the record it carries, each with
 // its label.

@@ -337,12 +337,6 @@ data::Result<ExportResult> exportPoints(const data::PointDocument& document, Exc
     return out;
 }
 
-std::optional<Message> refusalOf(const data::Record& r) {
-    auto refusal = checkRecord(r);
-    if (!refusal) return std::nullopt;
-    return std::move(refusal->reason);
-}
-
 void recheck(IncomingPoint& point) {
     data::Record& r = point.record;
     for (std::string* text :
@@ -375,24 +369,16 @@ data::Result<std::vector<std::string>> planImportPoints(const std::string& path,
     return planPoints(data::ExchangeSource::file(path), file->first, datum, encoding, receive);
 }
 
-std::vector<data::Record> chosenRecords(const ImportPlan& plan) {
-    std::vector<data::Record> out;
-    out.reserve(static_cast<std::size_t>(
-        std::count_if(plan.points.begin(), plan.points.end(),
-                      [](const IncomingPoint& p) { return p.chosen && !p.refusal; })));
-    for (const IncomingPoint& p : plan.points) {
-        if (p.chosen && !p.refusal) out.push_back(p.record);
-    }
-    return out;
+bool taken(const IncomingPoint& point) {
+    return point.chosen && !point.refusal;
 }
 
-std::vector<data::Record> chosenRecords(ImportPlan&& plan) {
+std::vector<data::Record> chosenRecords(const ImportPlan& plan) {
     std::vector<data::Record> out;
-    out.reserve(static_cast<std::size_t>(
-        std::count_if(plan.points.begin(), plan.points.end(),
-                      [](const IncomingPoint& p) { return p.chosen && !p.refusal; })));
-    for (IncomingPoint& p : plan.points) {
-        if (p.chosen && !p.refusal) out.push_back(std::move(p.record));
+    out.reserve(
+        static_cast<std::size_t>(std::count_if(plan.points.begin(), plan.points.end(), taken)));
+    for (const IncomingPoint& p : plan.points) {
+        if (taken(p)) out.push_back(p.record);
     }
     return out;
 }
@@ -400,12 +386,12 @@ std::vector<data::Record> chosenRecords(ImportPlan&& plan) {
 std::string chosenLines(const ImportPlan& plan) {
     std::size_t size = 0;
     for (const IncomingPoint& p : plan.points) {
-        if (p.chosen && !p.refusal) size += p.line.size();
+        if (taken(p)) size += p.line.size();
     }
     std::string out;
     out.reserve(size);
     for (const IncomingPoint& p : plan.points) {
-        if (p.chosen && !p.refusal) out += p.line;
+        if (taken(p)) out += p.line;
     }
     return out;
 }

@@ -105,16 +105,13 @@ using PlannedPointReceiver = std::function<data::Status(IncomingPoint&& point)>;
     std::string_view bytes, ExchangeFormat format, data::Datum datum,
     data::TextEncoding encoding = data::TextEncoding::Guess);
 
-// The one record check's reason (checkRecord) for a record as it would be written. Run again
-// after the user edits a point.
-[[nodiscard]] std::optional<Message> refusalOf(const data::Record& record);
 // The point after its record was edited: checked again, and left out when refused.
 void recheck(IncomingPoint& point);
 
-// The records to append: the chosen points that can be written. From a plan no longer needed,
-// they are moved out of it instead of copied.
+// Whether a point of the plan goes into the data file: chosen, and not refused.
+[[nodiscard]] bool taken(const IncomingPoint& point);
+// The records to append: the taken points.
 [[nodiscard]] std::vector<data::Record> chosenRecords(const ImportPlan& plan);
-[[nodiscard]] std::vector<data::Record> chosenRecords(ImportPlan&& plan);
 // Their lines as the data file will hold them, one after another, for data::appendLines: the
 // bytes the record check laid out, so that no record is laid out twice.
 [[nodiscard]] std::string chosenLines(const ImportPlan& plan);

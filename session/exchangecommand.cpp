@@ -114,10 +114,6 @@ PlannedImport planImportCommand(const std::string& source, const std::string& da
     return out;
 }
 
-bool taken(const IncomingPoint& point) {
-    return point.chosen && !point.refusal;
-}
-
 std::string shownLine(std::string_view line) {
     return data::decodeCp932(line.substr(0, line.size() - 2));
 }

@@ -70,8 +70,6 @@ struct PlannedImport : ExchangeOutcome {
     const std::string& source, const std::string& dataFile, data::Datum datum,
     data::TextEncoding encoding, data::MissingFile missing = data::MissingFile::Create);
 
-// Whether a point of the plan goes into the data file: chosen, and not refused.
-[[nodiscard]] bool taken(const IncomingPoint& point);
 // A line as the data file will hold it (a taken point's line, CR LF included), shown without
 // its line end, in UTF-8.
 [[nodiscard]] std::string shownLine(std::string_view line);

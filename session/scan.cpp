@@ -36,10 +36,6 @@ double sideOf(const data::FrameSides& s, Field field) {
     }
 }
 
-bool isFile(const std::string& path) {
-    return data::isRegularFile(path);
-}
-
 bool within(core::FrameFraction at, double margin) {
     return at.u >= -margin && at.u <= 1.0 + margin && at.v >= -margin && at.v <= 1.0 + margin;
 }
@@ -88,7 +84,7 @@ void Session::takeSettingsScan(Asker& asker) {
     scan_ = data::scanOfSlots(settings_);
     if (!scan_) return;
     names_[static_cast<std::size_t>(Dialog::Scan)] = scan_->path;
-    if (isFile(scan_->path)) return;
+    if (data::isRegularFile(scan_->path)) return;
     // Moved or gone: the user may know where it is now. Declined, the sheet keeps the name it
     // had, so saving does not lose it.
     if (asker.ask(msg::scanMissing(scan_->path)) != Answer::Yes) return;

@@ -17,10 +17,6 @@ std::size_t slot(Dialog d) {
     return static_cast<std::size_t>(d);
 }
 
-bool exists(const std::string& path) {
-    return data::pathExists(path);
-}
-
 // Text bound for a file, in the forms the file gives back.
 std::string fileText(const FieldTexts& f, Field field) {
     return data::foldJisForms(f[field]);
@@ -94,7 +90,7 @@ std::optional<std::string> Session::chooseFile(Dialog dialog, bool save, Asker& 
 }
 
 bool Session::mayReplace(const std::string& path, const Message& question, Asker& asker) {
-    return !exists(path) || asker.ask(question) == Answer::Yes;
+    return !data::pathExists(path) || asker.ask(question) == Answer::Yes;
 }
 
 Outcome Session::compute(const FieldTexts& f) const {

@@ -105,9 +105,9 @@ void DataFileCommands::followSheet() {
 }
 
 bool DataFileCommands::letListGo() {
-    if (list_ && list_->isOpen()) {
-        if (!list_->mayDiscard()) return false;
-        list_->closeAsked();
+    if (ListWindow* list = listWindow()) {
+        if (!list->mayDiscard()) return false;
+        list->closeAsked();
     }
     return true;
 }

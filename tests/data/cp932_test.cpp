@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "cp932_table.hpp"

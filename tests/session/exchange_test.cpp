@@ -162,7 +162,6 @@ TEST(Export, ManyRecordsGoOutAsOnePassWouldWriteThem) {
             ASSERT_EQ(plan->points[i].record, *all[i].exact) << i;
             ASSERT_EQ(plan->points[i].source.item, static_cast<long>(i) + 1);
         }
-        EXPECT_EQ(chosenRecords(ImportPlan(*plan)), chosenRecords(*plan));
     }
 }
 

@@ -59,7 +59,6 @@ class Trust : public WindowTest {
     // A marker's ring passes 30 twips east of its point.
     QRgb ringAt(double xTwips, double yTwips) const { return pixel(xTwips + 30, yTwips); }
     QString text(const QString& name) const { return field(name)->text(); }
-    QString caption(const QString& name) const { return child<QLabel>(name)->text(); }
     bool warned(const QString& name) const {
         return field(name)->palette().color(QPalette::Base) == kWarned;
     }
@@ -271,7 +270,7 @@ class FollowTheFile : public Trust {
         open(first);
         click(kShowMap);
         ASSERT_TRUE(prompts->messages.empty());
-        ASSERT_EQ(caption(kCount), "3");
+        ASSERT_EQ(labelText(kCount), "3");
         ASSERT_EQ(ringAt(3000, 2000), kRed);
         ASSERT_EQ(ringAt(1320, 3000), kWhite);
     }
@@ -293,16 +292,16 @@ TEST_F(FollowTheFile, OpeningOrMakingADataFileRedrawsTheSheet) {
     open(second);
     EXPECT_TRUE(prompts->messages.empty());
     EXPECT_EQ(focusedName(), kFromLeft);  // where opening puts it
-    EXPECT_EQ(caption(kCount), "5");
+    EXPECT_EQ(labelText(kCount), "5");
     EXPECT_EQ(ringAt(1320, 3000), kRed);
     EXPECT_EQ(ringAt(3000, 2000), kRed);
     EXPECT_EQ(identified(1320, 3000), "南峰 ");
-    EXPECT_EQ(caption(kSheetTitle), "白山  2.5万");
+    EXPECT_EQ(labelText(kSheetTitle), "白山  2.5万");
     EXPECT_EQ(pixel(400, 100), kGrey);
 
     // Back to the first: the second's points are gone from the canvas and the right-click.
     open(first);
-    EXPECT_EQ(caption(kCount), "3");
+    EXPECT_EQ(labelText(kCount), "3");
     EXPECT_EQ(ringAt(1320, 3000), kWhite);
     EXPECT_EQ(identified(1320, 3000), "もう一度やり直して下さい");
     EXPECT_EQ(identified(3000, 2000), "北岳 ");
@@ -314,7 +313,7 @@ TEST_F(FollowTheFile, OpeningOrMakingADataFileRedrawsTheSheet) {
     EXPECT_TRUE(prompts->messages.empty());
     EXPECT_EQ(focusedName(), kName);  // the new-file command moves no focus
     EXPECT_EQ(readBytes(path("NEW.MND")), "MeshSize=-1\r\n");
-    EXPECT_EQ(caption(kCount), "2");
+    EXPECT_EQ(labelText(kCount), "2");
     EXPECT_EQ(ringAt(3000, 2000), kWhite);
     EXPECT_EQ(pixel(400, 100), kGrey);
     EXPECT_EQ(identified(3000, 2000), "もう一度やり直して下さい");
@@ -324,13 +323,13 @@ TEST_F(FollowTheFile, OpeningOrMakingADataFileRedrawsTheSheet) {
 // markers, the count as it was, and only the entries read before the failure.
 TEST_F(FollowTheFile, AFileThatCannotBeReadEndsInShowMapsMessage) {
     open(second);
-    ASSERT_EQ(caption(kCount), "5");
+    ASSERT_EQ(labelText(kCount), "5");
     prompts->messages.clear();
     open(dataFile("BAD.MND", "MeshSize=-1\r\n" + kSouthWestRecord + "\r\n" + kCentreRecord));
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0],
               (ShownMessage{"みねあるきデータが読み込めません：3行目", 0, kError}));
-    EXPECT_EQ(caption(kCount), "5");
+    EXPECT_EQ(labelText(kCount), "5");
     EXPECT_EQ(ringAt(1320, 3000), kWhite);
     EXPECT_EQ(ringAt(3000, 2000), kWhite);
     EXPECT_EQ(pixel(400, 100), kGrey);
@@ -351,14 +350,14 @@ TEST_F(FollowTheFile, WithoutASheetShownTheCanvasIsLeftAlone) {
     menu(kOpenDataFile);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0], (ShownMessage{"ファイルを開けませんでした", 0, kError}));
-    EXPECT_EQ(caption(kCount), "3");
+    EXPECT_EQ(labelText(kCount), "3");
 
     // The corner gone, show map would refuse; opening asks nothing of it.
     field(kSouth)->clear();
     prompts->messages.clear();
     open(second);
     EXPECT_TRUE(prompts->messages.empty());
-    EXPECT_EQ(caption(kCount), "3");
+    EXPECT_EQ(labelText(kCount), "3");
     EXPECT_EQ(ringAt(1320, 3000), kWhite);
 }
 
@@ -366,7 +365,7 @@ TEST_F(Trust, BeforeAnyMapOpeningDrawsNothing) {
     sheet();
     open(dataFile("KITA.MND", "MeshSize=-1\r\n" + kCentreRecord));
     EXPECT_TRUE(prompts->messages.empty());
-    EXPECT_EQ(caption(kCount), "");
+    EXPECT_EQ(labelText(kCount), "");
     EXPECT_EQ(pixel(400, 100), kWhite);
     EXPECT_EQ(ringAt(3000, 2000), kWhite);
 }
