@@ -709,27 +709,12 @@ Result<std::vector<std::string>> readCsvPoints(const ExchangeSource& source,
 }
 
 Result<ExchangeRead> readCsv(const std::string& path) {
-    ExchangeRead out;
-    out.points.reserve(static_cast<std::size_t>(sizeHint(path) / 40));
-    auto warnings = readCsvPoints(ExchangeSource::file(path), [&](ExchangePoint&& p) {
-        out.points.push_back(std::move(p));
-        return Status{};
-    });
-    if (!warnings) return warnings.error();
-    out.warnings = std::move(warnings).value();
-    return out;
+    return collectPoints(readCsvPoints, ExchangeSource::file(path),
+                         static_cast<std::size_t>(sizeHint(path) / 40));
 }
 
 Result<ExchangeRead> readCsvFromBytes(std::string_view bytes) {
-    ExchangeRead out;
-    out.points.reserve(bytes.size() / 40);
-    auto warnings = readCsvPoints(ExchangeSource::memory(bytes), [&](ExchangePoint&& p) {
-        out.points.push_back(std::move(p));
-        return Status{};
-    });
-    if (!warnings) return warnings.error();
-    out.warnings = std::move(warnings).value();
-    return out;
+    return collectPoints(readCsvPoints, ExchangeSource::memory(bytes), bytes.size() / 40);
 }
 
 }  // namespace ridgemap::data

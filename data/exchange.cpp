@@ -123,6 +123,22 @@ Status PointWriter::finish() {
     return {};
 }
 
+Result<ExchangeRead> collectPoints(PointsReader read, const ExchangeSource& source,
+                                   std::size_t room) {
+    ExchangeRead out;
+    out.points.reserve(room);
+    auto warnings = read(
+        source,
+        [&](ExchangePoint&& p) {
+            out.points.push_back(std::move(p));
+            return Status{};
+        },
+        TextEncoding::Guess);
+    if (!warnings) return warnings.error();
+    out.warnings = std::move(warnings).value();
+    return out;
+}
+
 Status writeAll(PointWriter& writer, std::span<const ExchangePoint> points) {
     for (std::size_t i = 0; i < points.size() && !writer.failed(); ++i) {
         if (auto e = writer.add(points[i], i + 1)) return *e;

@@ -91,6 +91,14 @@ enum class TextEncoding { Guess, Utf8, Cp932 };
 // What a reader hands each point to, in file order, as soon as the point is read. An error it
 // returns ends the reading, which then fails with that error.
 using PointReceiver = std::function<Status(ExchangePoint&& point)>;
+// A format's streaming reader (readGpxPoints, readCsvPoints): each point to receive, then the
+// warnings.
+using PointsReader = Result<std::vector<std::string>> (*)(const ExchangeSource& source,
+                                                          const PointReceiver& receive,
+                                                          TextEncoding encoding);
+// Every point the reader gives, collected with their warnings, room made for about room points.
+[[nodiscard]] Result<ExchangeRead> collectPoints(PointsReader read, const ExchangeSource& source,
+                                                 std::size_t room);
 
 // The longest text a point may hold (a name, a comment, a field of our record): far beyond any
 // data-file line, and what keeps a damaged or hostile file from filling the memory one text at a

@@ -1071,27 +1071,12 @@ Result<std::vector<std::string>> readGpxPoints(const ExchangeSource& source,
 }
 
 Result<ExchangeRead> readGpx(const std::string& path) {
-    ExchangeRead out;
-    out.points.reserve(static_cast<std::size_t>(sizeHint(path) / 150));
-    auto warnings = readGpxPoints(ExchangeSource::file(path), [&](ExchangePoint&& p) {
-        out.points.push_back(std::move(p));
-        return Status{};
-    });
-    if (!warnings) return warnings.error();
-    out.warnings = std::move(warnings).value();
-    return out;
+    return collectPoints(readGpxPoints, ExchangeSource::file(path),
+                         static_cast<std::size_t>(sizeHint(path) / 150));
 }
 
 Result<ExchangeRead> readGpxFromBytes(std::string_view bytes) {
-    ExchangeRead out;
-    out.points.reserve(bytes.size() / 150);
-    auto warnings = readGpxPoints(ExchangeSource::memory(bytes), [&](ExchangePoint&& p) {
-        out.points.push_back(std::move(p));
-        return Status{};
-    });
-    if (!warnings) return warnings.error();
-    out.warnings = std::move(warnings).value();
-    return out;
+    return collectPoints(readGpxPoints, ExchangeSource::memory(bytes), bytes.size() / 150);
 }
 
 }  // namespace ridgemap::data
